@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// Dates count days since 30 December 1899, the time of day as the fraction.
+using TDateTime = double;
+
+constexpr TDateTime kNullDate = 0.0;
+
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int msec);
+QDate DateOf(TDateTime value);
+QTime TimeOf(TDateTime value);
+QDateTime ToQDateTime(TDateTime value);
+TDateTime FromQDate(const QDate& date);
+TDateTime FromQDateTime(const QDateTime& dateTime);
+// Whole days (the date part) of a value; negative values keep the sign of
+// their day count, as the day-number convention requires.
+double DatePart(TDateTime value);
+double TimePart(TDateTime value);
+
+// The one clock of the program; tests replace it.
+TDateTime Now();
+TDateTime Date();
+void SetClock(std::function<TDateTime()> clock); // nullptr restores the system clock
+
+// The one set of format settings, taken from the system locale at start.
+struct TFormatSettings {
+    QString ShortDateFormat;  // Qt date pattern, e.g. "dd-MM-yyyy"
+    QString LongDateFormat;   // Qt date pattern
+    QString LongTimeFormat;   // Qt time pattern, e.g. "hh:mm:ss"
+    QChar ThousandSeparator;
+    QChar DecimalSeparator;
+};
+
+const TFormatSettings& FormatSettings();
+void SetFormatSettings(const TFormatSettings& settings);
+TFormatSettings SystemFormatSettings();
+
+QString DateToStr(TDateTime value);
+QString TimeToStr(TDateTime value);
+// Date, then the time of day unless it is exactly midnight.
+QString DateTimeToStr(TDateTime value);
+// Parses a short-date text (with an optional long-time part); throws EConvertError.
+TDateTime StrToDate(const QString& text);
+TDateTime StrToDateTime(const QString& text);
+
+// Storage forms kept in the database file: ISO text that sorts correctly.
+QString DateToIso(TDateTime value);
+QString DateTimeToIso(TDateTime value);
+bool IsoToDateTime(const QString& text, TDateTime* out);
+
+// Number formatting with '#', '0', ',' and '.' patterns ("###,###").
+QString FormatFloat(const QString& format, double value);
+QString FloatToStr(double value);

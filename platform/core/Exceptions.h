@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+// The platform's exception family. Every error that reaches the user carries
+// its text in Message; EAbort is the silent abort that ends an operation
+// without any message.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : Message(std::move(message)), utf8_(Message.toStdString()) {}
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+    QString Message;
+
+private:
+    std::string utf8_;
+};
+
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Errors that come from the storage engine itself (SQL errors, I/O, busy file).
+class EDBEngineError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+[[noreturn]] inline void Abort() { throw EAbort(); }
