@@ -18,6 +18,10 @@ public:
     QObject* Owner() const { return parent(); }
 
     int Tag = 0;
+
+    // Runs once every component of the same layout exists, in declaration
+    // order: the place for a connection to connect or a table to open.
+    virtual void Loaded() {}
 };
 
 // Direct child of `owner` with this object name, compared without regard to case.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/data/Fields.h"
+#include "platform/data/Sqlite.h"
+
+// How field kinds meet the declared SQL types and the stored values.
+
+// Whether a column declared as `declType` can hold a field of `kind`; an
+// empty declared type (an expression in a query) holds anything.
+bool KindMatchesColumn(TFieldType kind, const QString& declType, bool rowIdAlias);
+// The field kind for a column when no field is declared; `size` gets the text width.
+TFieldType KindOfColumn(const QString& declType, bool rowIdAlias, int* size);
+// A stored column value in the field kind's in-memory form.
+QVariant ReadColumn(const Statement& statement, int column, TFieldType kind);
+// An in-memory value in the form it is stored in (ISO text for dates, 0/1).
+QVariant StorageValue(TFieldType kind, const QVariant& value);

@@ -1,0 +1,145 @@
+#include "platform/data/Database.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <sqlite3.h>
+
+namespace {
+
+QList<QPointer<TDatabase>>& sessionDatabases() {
+    static QList<QPointer<TDatabase>> databases;
+    return databases;
+}
+
+// Case-folding for comparisons that ignore case beyond ASCII (accented names).
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    int bytes = sqlite3_value_bytes(argv[0]);
+    QByteArray folded = QString::fromUtf8(reinterpret_cast<const char*>(text), bytes).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+[[noreturn]] void connectionError(const QString& alias, const QString& reason) {
+    throw EDatabaseError(QStringLiteral("Cannot connect to database alias '%1': %2").arg(alias, reason));
+}
+
+} // namespace
+
+QString AliasConfigFile() {
+    QByteArray explicitFile = qgetenv("DBENGINE_CONFIG");
+    if (!explicitFile.isEmpty())
+        return QString::fromLocal8Bit(explicitFile);
+    QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    QString base = xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(xdg);
+    return base + QStringLiteral("/dbengine/aliases.ini");
+}
+
+QString AliasFolder(const QString& alias) {
+    const QString configFile = AliasConfigFile();
+    QFile file(configFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        connectionError(alias, QStringLiteral("the alias file %1 cannot be read").arg(configFile));
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    bool inSection = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(alias, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        int equals = line.indexOf(QLatin1Char('='));
+        if (inSection && equals > 0 &&
+            line.left(equals).trimmed().compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1).trimmed();
+    }
+    connectionError(alias, QStringLiteral("the alias is not defined in %1").arg(configFile));
+}
+
+TDatabase::TDatabase(QObject* owner, const QString& name) : TComponent(owner, name) {
+    sessionDatabases().append(this);
+}
+
+TDatabase::~TDatabase() {
+    Close();
+    sessionDatabases().removeAll(this);
+}
+
+void TDatabase::SetDatabaseName(const QString& name) { databaseName_ = name; }
+
+TDatabase* TDatabase::Find(const QString& databaseName) {
+    for (const QPointer<TDatabase>& db : sessionDatabases())
+        if (db && db->DatabaseName().compare(databaseName, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+void TDatabase::Loaded() {
+    if (ConnectedAtLoad)
+        Open();
+}
+
+void TDatabase::SetConnected(bool connected) { connected ? Open() : Close(); }
+
+void TDatabase::Open() {
+    if (db_)
+        return;
+    const QString folder = AliasFolder(AliasName);
+    if (!QFileInfo(folder).isDir())
+        connectionError(AliasName, QStringLiteral("the folder %1 does not exist").arg(folder));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName));
+    if (!QFileInfo::exists(path))
+        connectionError(AliasName, QStringLiteral("the database file %1 does not exist").arg(path));
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    auto fail = [&](const QString& what) {
+        QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        connectionError(AliasName, QStringLiteral("%1 (%2)").arg(what, reason));
+    };
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("the database file %1 cannot be opened").arg(path));
+    sqlite3_busy_timeout(db, 5000);
+    // Write-ahead log with full sync: a power cut loses at most the row being
+    // stored and never damages the file; readers and the writer do not block.
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA schema_version;";
+    rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("the file %1 is not a usable database").arg(path));
+    sqlite3_create_function_v2(db, "ulmaro_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               foldFunction, nullptr, nullptr, nullptr);
+    db_ = db;
+}
+
+void TDatabase::Close() {
+    if (!db_)
+        return;
+    // Statements still held by tables are finalized by them; close_v2 waits for that.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+sqlite3* TDatabase::Handle() const {
+    if (!db_)
+        throw EDatabaseError(QStringLiteral("%1: Database is not connected").arg(Name()));
+    return db_;
+}
+
+QString TDatabase::SqlTableName(const QString& tableFileName) {
+    QString base = QFileInfo(tableFileName).fileName().section(QLatin1Char('.'), 0, 0);
+    Statement find(Handle(), QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
+    find.Bind(1, base);
+    return find.Step() ? find.ColumnText(0) : QString();
+}

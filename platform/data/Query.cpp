@@ -1,0 +1,273 @@
+#include "platform/data/Query.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/ColumnTypes.h"
+#include "platform/data/Database.h"
+
+#include <sqlite3.h>
+
+void TParam::SetValue(const QVariant& value) {
+    value_ = value;
+    if (DataType != TFieldType::ftUnknown || !value.isValid())
+        return;
+    switch (value.typeId()) {
+    case QMetaType::Bool: DataType = TFieldType::ftBoolean; break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short: DataType = TFieldType::ftInteger; break;
+    case QMetaType::Double:
+    case QMetaType::Float: DataType = TFieldType::ftFloat; break;
+    case QMetaType::QDate: DataType = TFieldType::ftDate; break;
+    case QMetaType::QDateTime: DataType = TFieldType::ftDateTime; break;
+    default: DataType = TFieldType::ftString;
+    }
+}
+
+QVariant TParam::BindValue() const {
+    if (IsNull())
+        return QVariant();
+    switch (DataType) {
+    case TFieldType::ftDate:
+        if (value_.typeId() == QMetaType::Double)
+            return DateToIso(value_.toDouble());
+        break;
+    case TFieldType::ftDateTime:
+        if (value_.typeId() == QMetaType::Double)
+            return DateTimeToIso(value_.toDouble());
+        break;
+    default: break;
+    }
+    return value_;
+}
+
+TParam* TParams::FindParam(const QString& name) {
+    for (auto& p : items_)
+        if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+TParam& TParams::ParamByName(const QString& name) {
+    if (TParam* p = FindParam(name))
+        return *p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+TParam& TParams::CreateParam(TFieldType type, const QString& name, TParamType paramType) {
+    auto p = std::make_unique<TParam>();
+    p->Name = name;
+    p->DataType = type;
+    p->ParamType = paramType;
+    items_.push_back(std::move(p));
+    return *items_.back();
+}
+
+QStringList ParseParameterMarkers(const QString& sql) {
+    QStringList markers;
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const QChar close = c == '[' ? QChar(']') : c;
+            for (++i; i < n && sql[i] != close; ++i) {
+            }
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            i += 2;
+            while (i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/'))
+                ++i;
+            ++i;
+        } else if (c == '?') {
+            ++i;
+            while (i < n && sql[i].isDigit())
+                ++i;
+            --i;
+            markers << QString();
+        } else if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
+            int start = ++i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == '_'))
+                ++i;
+            markers << sql.mid(start, i - start);
+            --i;
+        }
+    }
+    return markers;
+}
+
+TQuery::TQuery(QObject* owner, const QString& name) : TDataSet(owner, name) {}
+
+TQuery::~TQuery() { Close(); }
+
+void TQuery::SetSQL(const QString& text) {
+    Close();
+    sql_ = text.isEmpty() ? QStringList() : QStringList{text};
+    sqlChanged();
+}
+
+void TQuery::AddSQL(const QString& line) {
+    Close();
+    sql_ << line;
+    sqlChanged();
+}
+
+void TQuery::sqlChanged() {
+    if (!ParamCheck)
+        return;
+    Params.Clear();
+    QStringList seen;
+    for (const QString& name : ParseParameterMarkers(SQL())) {
+        // A name used twice is one parameter; every "?" is its own.
+        if (!name.isEmpty() && seen.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!name.isEmpty())
+            seen << name;
+        Params.CreateParam(TFieldType::ftUnknown, name, TParamType::ptInput);
+    }
+}
+
+TDatabase* TQuery::database() const {
+    TDatabase* db = TDatabase::Find(DatabaseName);
+    if (!db)
+        DatabaseError(QStringLiteral("Unknown database: %1").arg(DatabaseName));
+    db->Open();
+    return db;
+}
+
+Statement TQuery::prepareAndBind() {
+    if (SQL().trimmed().isEmpty())
+        DatabaseError(QStringLiteral("No SQL statement available"));
+    TDatabase* db = database();
+    try {
+        Statement statement(db->Handle(), SQL());
+        const int markers = statement.ParameterCount();
+        for (int i = 0; i < markers && i < Params.Count(); ++i)
+            statement.Bind(i + 1, Params[i].BindValue());
+        return statement;
+    } catch (const EDBEngineError& e) {
+        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+    }
+}
+
+void TQuery::ExecSQL() {
+    Close();
+    Statement statement = prepareAndBind();
+    try {
+        statement.Run();
+    } catch (const EDBEngineError& e) {
+        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+    }
+    // The schema may have changed (ALTER TABLE); tables bind it afresh on open.
+    database()->SchemaChanged();
+}
+
+void TQuery::OpenCursor() {
+    statement_ = prepareAndBind();
+    rows_.clear();
+    done_ = false;
+    const int count = statement_.ColumnCount();
+    if (count == 0) {
+        statement_ = Statement();
+        DatabaseError(QStringLiteral("The statement returns no result set"));
+    }
+    // Result column names, a repeated name numbered: nome, nome_1, nome_2.
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name = statement_.ColumnName(i);
+        QString unique = name;
+        for (int n = 1; names.contains(unique, Qt::CaseInsensitive); ++n)
+            unique = QStringLiteral("%1_%2").arg(name).arg(n);
+        names << unique;
+    }
+    if (Fields().isEmpty()) {
+        for (int i = 0; i < count; ++i) {
+            int size = 0;
+            TFieldType kind = KindOfColumn(statement_.ColumnDeclType(i), false, &size);
+            CreateField(this, QString(), names[i], kind, size);
+        }
+        defaultFields_ = true;
+    }
+    columnOfField_.assign(Fields().size(), -1);
+    for (TField* field : Fields()) {
+        int found = -1;
+        for (int i = 0; i < count && found < 0; ++i)
+            if (names[i].compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+                found = i;
+        if (found < 0) {
+            statement_ = Statement();
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+        }
+        if (!KindMatchesColumn(field->DataType(), statement_.ColumnDeclType(found), true) &&
+            !(field->DataType() == TFieldType::ftInteger &&
+              KindMatchesColumn(TFieldType::ftAutoInc, statement_.ColumnDeclType(found), true))) {
+            const QString actual = statement_.ColumnDeclType(found);
+            statement_ = Statement();
+            DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                              .arg(field->FieldName(), FieldTypeName(field->DataType()), actual));
+        }
+        columnOfField_[field->Index()] = found;
+    }
+}
+
+void TQuery::CloseCursor() {
+    statement_ = Statement();
+    rows_.clear();
+    done_ = true;
+}
+
+bool TQuery::fetchOne() {
+    if (done_)
+        return false;
+    bool row;
+    try {
+        row = statement_.Step();
+    } catch (const EDBEngineError& e) {
+        done_ = true;
+        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+    }
+    if (!row) {
+        done_ = true;
+        statement_ = Statement(); // release the read snapshot at once
+        return false;
+    }
+    Record record(Fields().size());
+    for (TField* field : Fields())
+        record[field->Index()] = ReadColumn(statement_, columnOfField_[field->Index()], field->DataType());
+    rows_.push_back(std::move(record));
+    return true;
+}
+
+bool TQuery::CursorHasRow(int index) {
+    if (index < 0)
+        return false;
+    while (static_cast<int>(rows_.size()) <= index)
+        if (!fetchOne())
+            return false;
+    return true;
+}
+
+int TQuery::CursorRowCount() {
+    while (fetchOne()) {
+    }
+    return static_cast<int>(rows_.size());
+}
+
+Record TQuery::CursorRow(int index) {
+    return CursorHasRow(index) ? rows_[index] : EmptyRecord();
+}
+
+int TQuery::CursorPost(const Record&, bool, int) {
+    DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+int TQuery::CursorDelete(int) { DatabaseError(QStringLiteral("Cannot modify a read-only dataset")); }
+
+int TQuery::CursorRefresh(int index) {
+    // Runs the statement again and stands on the same position.
+    CloseCursor();
+    statement_ = prepareAndBind();
+    done_ = false;
+    return CursorHasRow(index) ? index : (CursorHasRow(0) ? 0 : -1);
+}

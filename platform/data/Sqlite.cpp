@@ -1,0 +1,148 @@
+#include "platform/data/Sqlite.h"
+
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
+
+#include <sqlite3.h>
+
+void ThrowSqliteError(sqlite3* db, int code, const QString& context) {
+    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        message = QStringLiteral("The database is in use by another program; try again in a moment (%1)").arg(message);
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    throw EDBEngineError(message);
+}
+
+QString QuoteIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
+    QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt_, &tail);
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(db, rc);
+    if (!stmt_)
+        throw EDBEngineError(QStringLiteral("The statement is empty"));
+    // One statement at a time: anything after the first is refused, not ignored.
+    while (tail && *tail && (*tail == ' ' || *tail == '\n' || *tail == '\r' || *tail == '\t' || *tail == ';'))
+        ++tail;
+    if (tail && *tail) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw EDBEngineError(QStringLiteral("Only one SQL statement can be run at a time"));
+    }
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() {
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void Statement::Bind(int position, const QVariant& value) {
+    int rc;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt_, position);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, position, value.toBool() ? 1 : 0); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: rc = sqlite3_bind_double(stmt_, position, value.toDouble()); break;
+        case QMetaType::QDate: {
+            QByteArray t = DateToIso(FromQDate(value.toDate())).toUtf8();
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            QByteArray t = DateTimeToIso(FromQDateTime(value.toDateTime())).toUtf8();
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(db_, rc);
+}
+
+bool Statement::Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(stmt_);
+    ThrowSqliteError(db_, rc);
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::ColumnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+QString Statement::ColumnDeclType(int column) const {
+    const char* t = sqlite3_column_decltype(stmt_, column);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+bool Statement::ColumnIsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+qint64 Statement::ColumnInt64(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+double Statement::ColumnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
+
+QString Statement::ColumnText(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    int bytes = sqlite3_column_bytes(stmt_, column);
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text), bytes) : QString();
+}
+
+QVariant Statement::Column(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return QVariant(ColumnInt64(column));
+    case SQLITE_FLOAT: return QVariant(ColumnDouble(column));
+    case SQLITE_NULL: return QVariant();
+    default: return QVariant(ColumnText(column));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const QString& sql); // throws EDBEngineError
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    bool IsValid() const { return stmt_ != nullptr; }
+    sqlite3_stmt* Handle() const { return stmt_; }
+    void Reset();                         // ready to run again, bindings cleared
+    void Bind(int position, const QVariant& value); // 1-based
+    int ParameterCount() const;
+    bool Step();                          // true while a row is ready
+    void Run() { while (Step()) {} }
+    int ColumnCount() const;
+    QString ColumnName(int column) const;
+    QString ColumnDeclType(int column) const;
+    QVariant Column(int column) const;    // by storage class
+    qint64 ColumnInt64(int column) const;
+    double ColumnDouble(int column) const;
+    QString ColumnText(int column) const;
+    bool ColumnIsNull(int column) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+[[noreturn]] void ThrowSqliteError(sqlite3* db, int code, const QString& context = QString());
+QString QuoteIdentifier(const QString& name);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Sqlite.h"
+
+#include <QPointer>
+#include <unordered_map>
+#include <vector>
+
+class TDatabase;
+
+// A table file of the database: rows in the order of an index or of key
+// fields, optionally a detail of a master data source and filtered. Keeps the
+// row order as keys and fetches each row when it is needed.
+class TTable : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TTable(QObject* owner = nullptr, const QString& name = QString());
+    ~TTable() override;
+
+    QString DatabaseName;
+    QString TableName;
+    QString IndexName;
+    QString IndexFieldNames;
+    QString Filter;
+    bool Filtered = false;
+    bool ActiveAtLoad = false;
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool ReadOnly() const override { return readOnly_; }
+
+    void SetMasterSource(TDataSource* source);
+    TDataSource* MasterSource() const { return masterLink_.DataSource(); }
+    QString MasterFields;
+
+    void Loaded() override;
+    // Moves onto the row on which another table of the same file stands.
+    void GotoCurrent(TTable* source);
+    qint64 CurrentRowId() const;
+    TDatabase* Database() const { return database_; }
+
+protected:
+    void OpenCursor() override;
+    void CloseCursor() override;
+    int CursorRowCount() override;
+    bool CursorHasRow(int index) override;
+    int CursorFetchedCount() const override;
+    bool CursorAllFetched() const override { return true; }
+    Record CursorRow(int index) override;
+    int CursorPost(const Record& record, bool inserting, int index) override;
+    int CursorDelete(int index) override;
+    int CursorRefresh(int index) override;
+    int CursorLocate(TField* field, const QVariant& key, TLocateOptions options) override;
+    void InitNewRecord(Record& record) override;
+
+private:
+    class MasterLink : public TDataLink {
+    public:
+        explicit MasterLink(TTable* table) : table_(table) {}
+        void ActiveChanged() override;
+        void DataSetChanged() override;
+        void DataSetScrolled() override;
+        void RecordChanged(TField* field) override;
+        void CheckBrowseMode() override;
+
+    private:
+        TTable* table_;
+    };
+
+    void masterChanged(bool force);
+    QVariant masterValue() const;
+    QString whereClause(QVariantList* bindings) const;
+    void readKeys();
+    int indexOfRowId(qint64 rowId) const;
+    void bindColumns();
+    Record readRow(Statement& statement) const;
+    void bindRecord(Statement& statement, const Record& record, int first) const;
+    bool touchesOrder(const Record& before, const Record& after) const;
+
+    bool readOnly_ = false;
+    MasterLink masterLink_{this};
+    QPointer<TDatabase> database_;
+    QString sqlName_;
+    QString orderBy_;
+    QStringList linkColumns_;   // detail columns matched to MasterFields
+    QVariant shownMasterValue_;
+    bool masterShown_ = false;
+    std::vector<int> columnOfField_;
+    QStringList columnNames_;
+    int autoIncField_ = -1;
+    std::vector<int> orderFields_;
+
+    std::vector<qint64> keys_;
+    std::unordered_map<qint64, Record> cache_;
+    Statement fetchRow_, insertRow_, updateRow_, deleteRow_;
+};

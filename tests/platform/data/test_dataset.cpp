@@ -1,0 +1,301 @@
+#include "DataFixture.h"
+
+namespace {
+
+using DataSetTest = DataFixture;
+
+TEST_F(DataSetTest, NavigatesInIndexOrderWithBofAndEof) {
+    EXPECT_TRUE(pac->IsEmpty());
+    pac->Open();
+    EXPECT_EQ(Names(pac, nome), (QStringList{"ANA", "bruno", "SILVA", "Álvaro"}));
+    pac->First();
+    EXPECT_TRUE(pac->Bof());
+    EXPECT_FALSE(pac->Eof());
+    pac->Prior();
+    EXPECT_TRUE(pac->Bof());
+    EXPECT_EQ(nome->AsString(), QStringLiteral("ANA"));
+    pac->Last();
+    EXPECT_TRUE(pac->Eof());
+    EXPECT_EQ(pac->RecNo(), 4);
+    pac->Next();
+    EXPECT_EQ(pac->RecNo(), 4);
+    EXPECT_EQ(pac->MoveBy(-10), -3);
+    EXPECT_TRUE(pac->Bof());
+}
+
+TEST_F(DataSetTest, InsertPostGetsTheEnginesNumberAndItsPlaceInOrder) {
+    pac->Open();
+    pac->Insert();
+    EXPECT_EQ(pac->State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(nf->IsNull());
+    EXPECT_FALSE(pac->Modified());
+    nome->SetAsString(QStringLiteral("CARLA"));
+    EXPECT_TRUE(pac->Modified());
+    pac->Post();
+    EXPECT_EQ(pac->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(nf->AsInteger(), 5);
+    EXPECT_EQ(pac->RecNo(), 3); // ANA, bruno, CARLA
+    EXPECT_EQ(FileValue("SELECT NOME FROM paciente WHERE NF = 5"), QStringLiteral("CARLA"));
+}
+
+TEST_F(DataSetTest, MovesStoreChangedRowsAndAbandonUnchangedOnes) {
+    pac->Open();
+    pac->Insert();
+    pac->Next(); // an untouched new row is abandoned
+    EXPECT_EQ(pac->RecordCount(), 4);
+
+    pac->First();
+    pac->Edit();
+    nome->SetAsString(QStringLiteral("ANABELA"));
+    pac->Next(); // a changed row is stored
+    EXPECT_EQ(pac->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(FileValue("SELECT NOME FROM paciente WHERE NF = 2"), QStringLiteral("ANABELA"));
+
+    pac->Edit();
+    nome->SetAsString(QStringLiteral("NUNCA"));
+    pac->Cancel();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("bruno"));
+    EXPECT_EQ(FileValue("SELECT NOME FROM paciente WHERE NF = 3"), QStringLiteral("bruno"));
+}
+
+TEST_F(DataSetTest, EditOnAnEmptySetInserts) {
+    pac->Open();
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("bruno"), 0));
+    exam->Open();
+    EXPECT_TRUE(exam->IsEmpty());
+    exam->Edit();
+    EXPECT_EQ(exam->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(codigoPaciente->AsInteger(), 3);
+}
+
+TEST_F(DataSetTest, RequiredFieldsAreRefusedAndTheRowStaysInEdit) {
+    pac->Open();
+    exam->Open();
+    exam->Edit();
+    codigoPaciente->Clear();
+    EXPECT_EQ(ErrorOf([&] { exam->Post(); }), QStringLiteral("Field 'CodigoPaciente' must have a value"));
+    EXPECT_EQ(exam->State(), TDataSetState::dsEdit);
+    codigoPaciente->SetDisplayLabel(QStringLiteral("Paciente"));
+    EXPECT_EQ(ErrorOf([&] { exam->Next(); }), QStringLiteral("Field 'Paciente' must have a value"));
+    EXPECT_EQ(FileValue("SELECT count(*) FROM exame WHERE CodigoPaciente IS NULL"), QStringLiteral("0"));
+}
+
+TEST_F(DataSetTest, EventsRunInOrderAndAnAbortEndsTheOperationSilently) {
+    pac->Open();
+    exam->Open();
+    QStringList log;
+    exam->BeforeInsert = [&](TDataSet*) { log << "BeforeInsert"; };
+    exam->AfterInsert = [&](TDataSet*) { log << "AfterInsert:" + codigoPaciente->AsString(); };
+    exam->BeforeEdit = [&](TDataSet*) {
+        log << "BeforeEdit";
+        Abort();
+    };
+    exam->BeforePost = [&](TDataSet*) { log << "BeforePost"; };
+    exam->AfterPost = [&](TDataSet*) { log << "AfterPost"; };
+    exam->AfterScroll = [&](TDataSet*) { log << "AfterScroll"; };
+
+    EXPECT_THROW(exam->Edit(), EAbort);
+    EXPECT_EQ(exam->State(), TDataSetState::dsBrowse);
+    exam->Insert();
+    codigoExame->SetAsDateTime(Now());
+    exam->Post();
+    EXPECT_EQ(log, (QStringList{"BeforeEdit", "BeforeInsert", "AfterInsert:2", "BeforePost", "AfterPost"}));
+}
+
+TEST_F(DataSetTest, DetailShowsItsMastersRowsAndGetsTheKeyBeforeAfterInsert) {
+    pac->Open();
+    exam->Open();
+    struct Case {
+        const char* patient;
+        int exams;
+    } cases[] = {{"SILVA", 2}, {"ANA", 1}, {"bruno", 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QString::fromUtf8(c.patient), 0));
+        EXPECT_EQ(exam->RecordCount(), c.exams) << c.patient;
+    }
+    QVariant keyAtAfterInsert;
+    exam->AfterInsert = [&](TDataSet*) { keyAtAfterInsert = codigoPaciente->Value(); };
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    exam->Insert();
+    EXPECT_EQ(keyAtAfterInsert.toInt(), 1);
+    EXPECT_FALSE(exam->Modified()); // the key alone is no change
+}
+
+TEST_F(DataSetTest, AMasterMoveOrModeChangeSettlesThePendingDetailFirst) {
+    pac->Open();
+    exam->Open();
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    exam->Insert();
+    codigoExame->SetAsDateTime(EncodeDate(2025, 1, 1));
+    peso->SetAsInteger(1234);
+    pac->Next(); // stores the exam, then moves
+    EXPECT_EQ(FileValue("SELECT Peso FROM exame WHERE CodigoExame LIKE '2025-01-01%'"), QStringLiteral("1234"));
+    EXPECT_EQ(nome->AsString(), QStringLiteral("Álvaro"));
+    EXPECT_EQ(exam->RecordCount(), 0);
+
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    exam->Edit();
+    peso->SetAsInteger(2222);
+    pac->Edit(); // a mode change of the master settles the exam too
+    EXPECT_EQ(exam->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(FileValue("SELECT count(*) FROM exame WHERE Peso = 2222"), QStringLiteral("1"));
+    pac->Cancel();
+
+    exam->Edit();
+    pac->Insert(); // unchanged exam edit is abandoned; a new patient has no exams
+    EXPECT_EQ(exam->State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(exam->IsEmpty());
+    nome->SetAsString(QStringLiteral("NOVO"));
+    pac->Post();
+    EXPECT_TRUE(exam->IsEmpty());
+    exam->Insert();
+    EXPECT_EQ(codigoPaciente->AsInteger(), nf->AsInteger());
+}
+
+TEST_F(DataSetTest, FilterAndReadOnlyHideAndProtectRows) {
+    TTable med(nullptr, QStringLiteral("TableMed"));
+    med.DatabaseName = QStringLiteral("DB");
+    med.TableName = QStringLiteral("Medico.DB");
+    med.Filter = QStringLiteral("activo = true");
+    med.Filtered = true;
+    med.SetReadOnly(true);
+    TField* medNome = new TStringField(&med, QStringLiteral("TableMedNOME"), QStringLiteral("NOME"), 50);
+    med.Open();
+    EXPECT_EQ(Names(&med, medNome), (QStringList{"DR. COSTA", "DR. LIMA"}));
+    EXPECT_FALSE(med.Locate(QStringLiteral("NOME"), QStringLiteral("DRA. REIS"), 0));
+    EXPECT_EQ(ErrorOf([&] { med.Edit(); }), QStringLiteral("TableMed: Cannot modify a read-only dataset"));
+    EXPECT_EQ(ErrorOf([&] { med.Insert(); }), QStringLiteral("TableMed: Cannot modify a read-only dataset"));
+    EXPECT_EQ(ErrorOf([&] { med.Delete(); }), QStringLiteral("TableMed: Cannot modify a read-only dataset"));
+}
+
+TEST_F(DataSetTest, LocateComparesEachKindAsTheFieldDoes) {
+    EXPECT_EQ(ErrorOf([&] { pac->Locate(QStringLiteral("NOME"), QStringLiteral("A"), 0); }),
+              QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));
+    pac->Open();
+    exam->Open();
+    const int both = loCaseInsensitive | loPartialKey;
+    struct Case {
+        TDataSet* dataSet;
+        const char* field;
+        QVariant key;
+        int options;
+        bool found;
+        TField* check;
+        const char* expected;
+    } cases[] = {
+        {pac, "nome", "si", both, true, nome, "SILVA"},
+        {pac, "NOME", "si", loCaseInsensitive, false, nome, "SILVA"},
+        {pac, "NOME", "SIL", loPartialKey, true, nome, "SILVA"},
+        {pac, "NOME", "sil", loPartialKey, false, nome, "SILVA"},
+        {pac, "NOME", "b", both, true, nome, "bruno"},
+        {pac, "NOME", "álv", both, true, nome, "Álvaro"},
+        {pac, "NOME", "x", both, false, nome, "Álvaro"},
+        {pac, "NF", 2, both, true, nome, "ANA"},
+        {pac, "NF", "3", 0, true, nome, "bruno"},
+        {pac, "DNASC", EncodeDate(2020, 2, 29) + EncodeTime(8, 15, 0, 0), 0, true, nome, "ANA"},
+        {pac, "DNASC", EncodeDate(2020, 2, 29), 0, false, nome, "ANA"},
+        {pac, "NF", 0, both, false, nome, "ANA"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.dataSet->Locate(QString::fromLatin1(c.field), c.key, c.options), c.found)
+            << c.field << " " << c.key.toString().toStdString();
+        EXPECT_EQ(c.check->AsString(), QString::fromUtf8(c.expected)) << c.field << " " << c.key.toString().toStdString();
+    }
+    // A detail searches its master's rows only; dates by the day; date-times to the millisecond.
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    EXPECT_FALSE(exam->Locate(QStringLiteral("Peso"), 999, both));
+    EXPECT_TRUE(exam->Locate(QStringLiteral("dataexame"), EncodeDate(2024, 12, 20) + 0.9, both));
+    EXPECT_EQ(peso->AsInteger(), 4100);
+    EXPECT_TRUE(exam->Locate(QStringLiteral("codigoexame"), EncodeDate(2024, 12, 1) + EncodeTime(9, 0, 0, 0), both));
+    EXPECT_EQ(peso->AsInteger(), 3500);
+    EXPECT_FALSE(exam->Locate(QStringLiteral("codigoexame"), EncodeDate(2024, 12, 20) + EncodeTime(10, 0, 0, 251), both));
+    EXPECT_TRUE(exam->Locate(QStringLiteral("codigoexame"), EncodeDate(2024, 12, 20) + EncodeTime(10, 0, 0, 250), both));
+    // An empty key asks for an empty value.
+    pac->Insert();
+    pac->Post(); // a patient without a name
+    pac->First();
+    EXPECT_TRUE(pac->Locate(QStringLiteral("NOME"), QString(), both));
+    EXPECT_TRUE(nome->IsNull());
+}
+
+TEST_F(DataSetTest, LocateSettlesAPendingRowFirst) {
+    pac->Open();
+    pac->Edit();
+    nome->SetAsString(QStringLiteral("ANA MARIA"));
+    EXPECT_FALSE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("ninguém"), loPartialKey));
+    EXPECT_EQ(pac->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(FileValue("SELECT NOME FROM paciente WHERE NF = 2"), QStringLiteral("ANA MARIA"));
+}
+
+TEST_F(DataSetTest, GotoCurrentMovesOntoTheSourcesRow) {
+    pac->Open();
+    exam->Open();
+    TTable view(nullptr, QStringLiteral("TablePesq"));
+    view.DatabaseName = QStringLiteral("db");
+    view.TableName = QStringLiteral("PACIENTE.db");
+    view.IndexName = QStringLiteral("IDX_NOME");
+    view.SetReadOnly(true);
+    view.Open();
+
+    // The same patient: the exams stay where they are.
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    exam->Last();
+    view.Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    pac->GotoCurrent(&view);
+    EXPECT_EQ(exam->RecNo(), 2);
+
+    // A pending exam is stored first, then the patients move.
+    exam->Edit();
+    peso->SetAsInteger(3333);
+    view.Locate(QStringLiteral("NOME"), QStringLiteral("ANA"), 0);
+    pac->GotoCurrent(&view);
+    EXPECT_EQ(nome->AsString(), QStringLiteral("ANA"));
+    EXPECT_EQ(FileValue("SELECT count(*) FROM exame WHERE Peso = 3333"), QStringLiteral("1"));
+    EXPECT_EQ(peso->AsInteger(), 999);
+
+    TTable other(nullptr, QStringLiteral("TableOutra"));
+    other.DatabaseName = QStringLiteral("DB");
+    other.TableName = QStringLiteral("Medico.DB");
+    other.Open();
+    EXPECT_EQ(ErrorOf([&] { pac->GotoCurrent(&other); }),
+              QStringLiteral("TablePac: Source and destination tables are incompatible"));
+}
+
+TEST_F(DataSetTest, RefreshSeesOtherWritersAndStaysOnTheRow) {
+    pac->Open();
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("bruno"), 0);
+    Exec("INSERT INTO paciente (NOME) VALUES ('AAA'); DELETE FROM paciente WHERE NOME = 'SILVA';");
+    pac->Refresh();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("bruno"));
+    EXPECT_EQ(Names(pac, nome), (QStringList{"AAA", "ANA", "bruno", "Álvaro"}));
+}
+
+TEST_F(DataSetTest, DeleteRemovesTheRowAndStandsOnTheNext) {
+    pac->Open();
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("bruno"), 0);
+    pac->Delete();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("SILVA"));
+    pac->Last();
+    pac->Delete();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("SILVA"));
+    EXPECT_EQ(FileValue("SELECT count(*) FROM paciente"), QStringLiteral("2"));
+    pac->Insert();
+    pac->Delete(); // deleting a row not yet stored just drops it
+    EXPECT_EQ(pac->RecordCount(), 2);
+}
+
+TEST_F(DataSetTest, AFailedPostLeavesTheFileAndTheRowAsTheyWere) {
+    Exec("CREATE TRIGGER no_zero BEFORE UPDATE ON exame WHEN NEW.Peso = 0 BEGIN SELECT RAISE(ABORT, 'peso zero'); END;");
+    pac->Open();
+    exam->Open();
+    exam->Edit();
+    peso->SetAsInteger(0);
+    nota->SetAsString(QStringLiteral("alterada"));
+    QString message = ErrorOf([&] { exam->Post(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("peso zero"))) << message.toStdString();
+    EXPECT_EQ(exam->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(nota->AsString(), QStringLiteral("alterada"));
+    EXPECT_EQ(FileValue("SELECT group_concat(Nota) FROM exame WHERE CodigoPaciente = 1"), QStringLiteral("primeiro,segundo"));
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "DataFixture.h"
+
+namespace {
+
+using FieldTest = DataFixture;
+
+TEST_F(FieldTest, ConnectionErrorsNameTheAlias) {
+    struct Case {
+        const char* alias;
+        std::function<void()> prepare;
+        const char* reason;
+    } cases[] = {
+        {"Desconhecido", [] {}, "not defined"},
+        {"SemPasta", [this] {
+             QFile f(env.AliasFile());
+             f.open(QIODevice::Append | QIODevice::Text);
+             f.write(QByteArray("[SemPasta]\nPATH=") + QDir(env.Root()).filePath("nao-existe").toUtf8() + "\n");
+         }, "does not exist"},
+        {"SemFicheiro", [this] { env.AddAlias(QStringLiteral("SemFicheiro")); }, "database.sqlite does not exist"},
+        {"Lixo", [this] {
+             QFile f(QDir(env.AddAlias(QStringLiteral("Lixo"))).filePath("database.sqlite"));
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray(4096, 'x'));
+         }, "not a usable database"},
+    };
+    for (Case& c : cases) {
+        c.prepare();
+        TDatabase other(nullptr, QStringLiteral("Other"));
+        other.AliasName = QString::fromLatin1(c.alias);
+        QString message = ErrorOf([&] { other.Open(); });
+        EXPECT_TRUE(message.contains(QStringLiteral("'%1'").arg(c.alias))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+        EXPECT_FALSE(other.Connected());
+    }
+    qputenv("DBENGINE_CONFIG", QDir(env.Root()).filePath("none.ini").toLocal8Bit());
+    EXPECT_TRUE(ErrorOf([&] { db->Open(); }).contains(QStringLiteral("cannot be read")));
+}
+
+TEST_F(FieldTest, OpenBindsDeclaredFieldsByNameAndKind) {
+    pac->Open();
+    EXPECT_EQ(pac->RecordCount(), 4);
+    EXPECT_EQ(pac->FieldByName(QStringLiteral("nome")), nome);
+    EXPECT_EQ(pac->FieldByName(QStringLiteral("Dnasc")), dnasc);
+    EXPECT_EQ(ErrorOf([&] { pac->FieldByName(QStringLiteral("MORADA")); }),
+              QStringLiteral("TablePac: Field 'MORADA' not found"));
+
+    struct Case {
+        const char* table;
+        TFieldType kind;
+        const char* field;
+        const char* error;
+    } cases[] = {
+        {"medico", TFieldType::ftString, "MORADA", "TableX: Field 'MORADA' not found"},
+        {"medico", TFieldType::ftFloat, "NOME", "TableX: Type mismatch for field 'NOME', expecting: Float actual: VARCHAR(50)"},
+        {"exame", TFieldType::ftInteger, "Peso", "TableX: Type mismatch for field 'Peso', expecting: Integer actual: SMALLINT"},
+        {"exame", TFieldType::ftAutoInc, "CodigoPaciente", "TableX: Type mismatch for field 'CodigoPaciente', expecting: AutoInc actual: FLOAT"},
+        {"ausente", TFieldType::ftString, "NOME", "TableX: Table does not exist: ausente.DB"},
+    };
+    for (const Case& c : cases) {
+        TTable table(nullptr, QStringLiteral("TableX"));
+        table.DatabaseName = QStringLiteral("DB");
+        table.TableName = QStringLiteral("%1.DB").arg(c.table);
+        CreateField(&table, QString(), QString::fromLatin1(c.field), c.kind, 50);
+        EXPECT_EQ(ErrorOf([&] { table.Open(); }), QString::fromUtf8(c.error));
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+TEST_F(FieldTest, DisplayAndEditTextsFollowTheFormats) {
+    pac->Open();
+    exam->Open();
+    exam->Insert();
+    struct Case {
+        QVariant value;
+        const char* display;
+    } weights[] = {{0, ""}, {999, "999"}, {3500, "3.500"}, {-1200, "-1.200"}, {QVariant(), ""}};
+    for (const Case& c : weights) {
+        peso->SetValue(c.value);
+        EXPECT_EQ(peso->DisplayText(), QString::fromUtf8(c.display));
+        EXPECT_EQ(peso->Text(), peso->DisplayText());
+    }
+    peso->SetAsInteger(3500);
+    EXPECT_EQ(peso->AsString(), QStringLiteral("3500"));
+
+    dataExame->SetAsDateTime(EncodeDate(2025, 3, 4) + 0.75);
+    EXPECT_EQ(dataExame->AsDateTime(), EncodeDate(2025, 3, 4)); // a date keeps the day only
+    EXPECT_EQ(dataExame->DisplayText(), QStringLiteral("04-03-2025"));
+    codigoExame->SetAsDateTime(EncodeDate(2025, 3, 4));
+    EXPECT_EQ(codigoExame->DisplayText(), QStringLiteral("04-03-2025"));
+    codigoExame->SetAsDateTime(EncodeDate(2025, 3, 4) + EncodeTime(9, 5, 7, 0));
+    EXPECT_EQ(codigoExame->DisplayText(), QStringLiteral("04-03-2025 09:05:07"));
+    codigoPaciente->SetAsFloat(12);
+    EXPECT_EQ(codigoPaciente->DisplayText(), QStringLiteral("12"));
+    pago->SetAsBoolean(true);
+    EXPECT_EQ(pago->AsString(), QStringLiteral("True"));
+    exam->Cancel();
+}
+
+TEST_F(FieldTest, BadTextsAreRefusedAndTheFieldKeepsItsValue) {
+    pac->Open();
+    exam->Open();
+    exam->Edit();
+    peso->SetAsString(QStringLiteral("3500"));
+    struct Case {
+        TField* field;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {peso, "3.500", "'3.500' is not a valid integer value"},
+        {peso, "32768", "32768 is not a valid value for field 'Peso'. The allowed range is -32768 to 32767"},
+        {peso, "-32769", "-32769 is not a valid value for field 'Peso'. The allowed range is -32768 to 32767"},
+        {peso, "99999999999999999999", "is not a valid value for field 'Peso'"},
+        {peso, "12a", "'12a' is not a valid integer value"},
+        {codigoPaciente, "1,2,3", "'1,2,3' is not a valid floating point value"},
+        {dataExame, "31-02-2025", "'31-02-2025' is not a valid date"},
+        {codigoExame, "amanhã", "is not a valid date"},
+    };
+    for (const Case& c : cases) {
+        QVariant before = c.field->Value();
+        QString message = ErrorOf([&] { c.field->SetAsString(QString::fromUtf8(c.text)); });
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.error))) << message.toStdString();
+        EXPECT_EQ(c.field->Value(), before) << c.text;
+    }
+    peso->SetAsString(QStringLiteral("+32767"));
+    EXPECT_EQ(peso->AsInteger(), 32767);
+    peso->SetAsString(QString());
+    EXPECT_TRUE(peso->IsNull());
+    exam->Cancel();
+
+    pac->Edit();
+    EXPECT_TRUE(ErrorOf([&] { nome->SetAsString(QString(51, QLatin1Char('A'))); })
+                    .contains(QStringLiteral("Value too long for field 'NOME'")));
+    nome->SetAsString(QString(50, QLatin1Char('A')));
+    EXPECT_EQ(nome->AsString().size(), 50);
+    pac->Cancel();
+}
+
+TEST_F(FieldTest, WritingOutsideEditModeIsRefused) {
+    EXPECT_EQ(ErrorOf([&] { nome->SetAsString(QStringLiteral("X")); }),
+              QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));
+    pac->Open();
+    EXPECT_EQ(ErrorOf([&] { nome->SetAsString(QStringLiteral("X")); }),
+              QStringLiteral("TablePac: Dataset not in edit or insert mode"));
+    EXPECT_EQ(nome->AsString(), QStringLiteral("ANA"));
+}
+
+TEST_F(FieldTest, StoredFormsAreReadableIsoTextAndRoundTrip) {
+    pac->Open();
+    pac->Insert();
+    nome->SetAsString(QStringLiteral("CONCEIÇÃO"));
+    dnasc->SetAsDateTime(EncodeDate(2023, 7, 9) + EncodeTime(13, 45, 10, 123));
+    pac->Post();
+    EXPECT_EQ(FileValue("SELECT DNASC FROM paciente WHERE NOME = 'CONCEIÇÃO'"), QStringLiteral("2023-07-09 13:45:10.123"));
+    exam->Open();
+    exam->Insert();
+    codigoExame->SetAsDateTime(EncodeDate(2025, 1, 1) + EncodeTime(10, 0, 0, 0));
+    dataExame->SetAsDateTime(EncodeDate(2025, 1, 1));
+    pago->SetAsBoolean(true);
+    exam->Post();
+    EXPECT_EQ(FileValue("SELECT DataExame || '|' || Pago || '|' || CodigoPaciente FROM exame WHERE CodigoExame LIKE '2025-01-01%'"),
+              QStringLiteral("2025-01-01|1|5.0"));
+    pac->Close();
+    pac->Open();
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("conceição"), loCaseInsensitive));
+    EXPECT_EQ(dnasc->AsDateTime(), EncodeDate(2023, 7, 9) + EncodeTime(13, 45, 10, 123));
+}
+
+} // namespace
