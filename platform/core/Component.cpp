@@ -7,9 +7,18 @@ TComponent::TComponent(QObject* owner, const QString& name) : QObject(owner) {
 QObject* FindOwnedObject(const QObject* owner, const QString& name) {
     if (!owner)
         return nullptr;
-    for (QObject* child : owner->children())
-        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return child;
+    // Breadth first: a form's own components before those nested in them
+    // (a table's fields, a panel's controls); names are unique per form.
+    QObjectList level = owner->children();
+    while (!level.isEmpty()) {
+        QObjectList next;
+        for (QObject* child : level) {
+            if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                return child;
+            next += child->children();
+        }
+        level.swap(next);
+    }
     return nullptr;
 }
 

@@ -24,7 +24,8 @@ public:
     virtual void Loaded() {}
 };
 
-// Direct child of `owner` with this object name, compared without regard to case.
+// The object owned by `owner`, at any depth, with this object name compared
+// without regard to case.
 QObject* FindOwnedObject(const QObject* owner, const QString& name);
 
 // Resolves qualified names ("DataModule1.DataSourcePac") across the program's

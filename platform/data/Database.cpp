@@ -61,7 +61,12 @@ QString AliasFolder(const QString& alias) {
         int equals = line.indexOf(QLatin1Char('='));
         if (inSection && equals > 0 &&
             line.left(equals).trimmed().compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1).trimmed();
+        {
+            QString value = line.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
     }
     connectionError(alias, QStringLiteral("the alias is not defined in %1").arg(configFile));
 }

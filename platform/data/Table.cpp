@@ -368,12 +368,17 @@ int TTable::CursorLocate(TField* field, const QVariant& key, TLocateOptions opti
             else
                 condition = QStringLiteral("%1 = ?%2").arg(expr).arg(bindings.size());
             // With the order led by this column without regard to ASCII case,
-            // an ASCII key can start the scan at its place in the index.
+            // an ASCII key bounds the scan to its range of the index.
             if (ci && isAscii(k) && !orderFields_.empty() && orderFields_.front() == field->Index() &&
                 orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE")) &&
                 !orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE DESC"))) {
-                bindings << k;
-                condition += QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE").arg(column).arg(bindings.size());
+                QString upper = k;
+                upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
+                bindings << k << upper;
+                condition += QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE AND %1 < ?%3 COLLATE NOCASE")
+                                 .arg(column)
+                                 .arg(bindings.size() - 1)
+                                 .arg(bindings.size());
             }
         }
     } else if (!key.isValid()) {

@@ -1,0 +1,373 @@
+#include "database/DM.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+
+#include <QFile>
+#include <cmath>
+
+TDataModule1* DataModule1 = nullptr;
+
+namespace {
+
+constexpr auto ftString = TFieldType::ftString;
+constexpr auto ftSmallint = TFieldType::ftSmallint;
+constexpr auto ftInteger = TFieldType::ftInteger;
+constexpr auto ftFloat = TFieldType::ftFloat;
+constexpr auto ftBoolean = TFieldType::ftBoolean;
+constexpr auto ftDate = TFieldType::ftDate;
+constexpr auto ftDateTime = TFieldType::ftDateTime;
+constexpr auto ftAutoInc = TFieldType::ftAutoInc;
+constexpr auto ftMemo = TFieldType::ftMemo;
+
+enum FieldFlag : unsigned { None = 0, Required = 1, ReadOnly = 2 };
+
+// One persistent field as the stored layout declares it.
+struct FieldDecl {
+    const char* name;
+    TFieldType kind;
+    int size;
+    unsigned flags;
+    const char* displayLabel;
+    const char* displayFormat;
+};
+
+constexpr int kMemoSize = 240;
+
+const FieldDecl kEcoFields[] = {
+    {"CodigoPaciente", ftFloat, 0, Required, nullptr, nullptr},
+    {"CodigoExame", ftDateTime, 0, Required, nullptr, nullptr},
+    {"Medico", ftString, 60, None, nullptr, nullptr},
+    {"Idade", ftSmallint, 0, None, nullptr, nullptr},
+    {"Peso", ftSmallint, 0, None, nullptr, "###,###"},
+    {"Altura", ftSmallint, 0, None, nullptr, "###,###"},
+    {"DataExame", ftDate, 0, None, nullptr, nullptr},
+    {"Vd", ftFloat, 0, None, "Ventrículo Direito", nullptr},
+    {"Ved", ftFloat, 0, None, "Diástole", nullptr},
+    {"Ves", ftFloat, 0, None, "Sístole", nullptr},
+    {"Fenc", ftFloat, 0, None, "Fracção de Encurtamento", nullptr},
+    {"Fe", ftFloat, 0, None, "Fracção de Ejecção", nullptr},
+    {"Pp", ftFloat, 0, None, "Espess. Parede Post.", nullptr},
+    {"Siv", ftFloat, 0, None, "Septo Interv.", nullptr},
+    {"Ae", ftFloat, 0, None, nullptr, nullptr},
+    {"Ao", ftFloat, 0, None, "Aorta", nullptr},
+    {"Gradveaomax", ftFloat, 0, None, "máximo", nullptr},
+    {"Gradveaomin", ftFloat, 0, None, "médio", nullptr},
+    {"Areavm", ftFloat, 0, None, "Área", nullptr},
+    {"Vptac", ftFloat, 0, None, "Tac", nullptr},
+    {"Vptactevd", ftFloat, 0, None, "Tac / TEVD", nullptr},
+    {"ModoD", ftString, 50, None, "Doppler", nullptr},
+    {"Qte", ftString, 8, None, "Qualidade Técnica do Exame", nullptr},
+    {"InfoCl", ftString, 50, None, "Info. Clínica", nullptr},
+    {"VMGradMx", ftFloat, 0, None, "Válv.Mitral Grad. máx.", nullptr},
+    {"VMGradMd", ftFloat, 0, None, "Válv.Mitral Grad. méd", nullptr},
+    {"Executor", ftFloat, 0, None, nullptr, nullptr},
+    {"OrdSeg", ftBoolean, 0, None, nullptr, nullptr},
+    {"OrdSeg1", ftMemo, kMemoSize, None, nullptr, nullptr},
+    {"Dcc", ftBoolean, 0, None, nullptr, nullptr},
+    {"Dccae", ftBoolean, 0, None, nullptr, nullptr},
+    {"Dccad", ftBoolean, 0, None, nullptr, nullptr},
+    {"Dccvd", ftBoolean, 0, None, nullptr, nullptr},
+    {"Dccve", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vcn", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vceem", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vceea", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vceep", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vceet", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vcmm", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vcma", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vcmp", ftBoolean, 0, None, nullptr, nullptr},
+    {"VcmT", ftBoolean, 0, None, nullptr, nullptr},
+    {"Vc1", ftMemo, kMemoSize, None, nullptr, nullptr},
+    {"Cvn", ftBoolean, 0, None, nullptr, nullptr},
+    {"Cvd", ftBoolean, 0, None, nullptr, nullptr},
+    {"Cvm", ftBoolean, 0, None, nullptr, nullptr},
+    {"Cvc", ftBoolean, 0, None, nullptr, nullptr},
+    {"Asd", ftBoolean, 0, None, nullptr, nullptr},
+    {"Pn", ftBoolean, 0, None, nullptr, nullptr},
+    {"Pdp", ftBoolean, 0, None, nullptr, nullptr},
+    {"Pdm", ftBoolean, 0, None, nullptr, nullptr},
+    {"Pdg", ftBoolean, 0, None, nullptr, nullptr},
+    {"Econ", ftBoolean, 0, None, nullptr, nullptr},
+    {"Ecoa", ftBoolean, 0, None, nullptr, nullptr},
+    {"Eco1", ftMemo, kMemoSize, None, nullptr, nullptr},
+    {"tecnico", ftInteger, 0, None, nullptr, nullptr},
+};
+
+const FieldDecl kFraseFields[] = {
+    {"CodFrase", ftAutoInc, 0, None, nullptr, nullptr},
+    {"Frase", ftString, 200, None, nullptr, nullptr},
+    {"Outros", ftString, 200, None, nullptr, nullptr},
+};
+
+const FieldDecl kPacFields[] = {
+    {"NF", ftAutoInc, 0, None, nullptr, nullptr},
+    {"NOME", ftString, 50, None, nullptr, nullptr},
+    {"DNASC", ftDateTime, 0, None, nullptr, nullptr},
+};
+
+const FieldDecl kMedFields[] = {
+    {"CODIGO", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
+    {"NOME", ftString, 50, None, nullptr, nullptr},
+    {"ACTIVO", ftBoolean, 0, None, nullptr, nullptr},
+};
+
+const FieldDecl kSSFields[] = {
+    {"CODIGO", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
+    {"SIGLA", ftString, 10, None, nullptr, nullptr},
+    {"ENTIDADE", ftString, 80, None, nullptr, nullptr},
+    {"ACTIVO", ftBoolean, 0, None, nullptr, nullptr},
+};
+
+const FieldDecl kTipoExFields[] = {
+    {"Id", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
+    {"Tipo", ftString, 255, None, "Tipo de Exame", nullptr},
+    {"Relatorio", ftMemo, kMemoSize, None, "Relatório", nullptr},
+};
+
+const FieldDecl kConcFields[] = {
+    {"Codigo", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
+    {"Nome", ftString, 100, None, nullptr, nullptr},
+    {"Descricao", ftMemo, kMemoSize, None, nullptr, nullptr},
+};
+
+const QString kDatabaseName = QStringLiteral("BDC");
+
+template <std::size_t N>
+void declareFields(TTable* table, const FieldDecl (&fields)[N]) {
+    for (const FieldDecl& d : fields) {
+        const QString name = QString::fromUtf8(d.name);
+        // The patients' number keeps the component name of its old column.
+        const QString component = table->Name() == QLatin1String("TablePac") && name == QLatin1String("NF")
+                                      ? QStringLiteral("TablePacCODIGO")
+                                      : table->Name() + name;
+        TField* field = CreateField(table, component, name, d.kind, d.size);
+        field->SetRequired(d.flags & Required);
+        field->SetReadOnly(d.flags & ReadOnly);
+        if (d.displayLabel)
+            field->SetDisplayLabel(QString::fromUtf8(d.displayLabel));
+        if (d.displayFormat)
+            field->SetDisplayFormat(QString::fromUtf8(d.displayFormat));
+    }
+}
+
+TTable* makeTable(QObject* owner, const char* name, const char* tableName) {
+    auto* table = new TTable(owner, QString::fromLatin1(name));
+    table->DatabaseName = kDatabaseName;
+    table->TableName = QString::fromLatin1(tableName);
+    return table;
+}
+
+TDataSource* makeSource(QObject* owner, const char* name, bool autoEdit = true) {
+    auto* source = new TDataSource(owner, QString::fromLatin1(name));
+    source->AutoEdit = autoEdit;
+    return source;
+}
+
+} // namespace
+
+int AgeInMonths(TDateTime today, TDateTime birth) {
+    return static_cast<int>(std::trunc(std::fabs(today - birth) / 30.4375));
+}
+
+TDataModule1::TDataModule1(QObject* owner) : TDataModule(owner, QStringLiteral("DataModule1")) {
+    declareComponents();
+    FinishLoading([](const std::function<void()>& handler) { Guarded(handler); });
+}
+
+TDataModule1::~TDataModule1() {
+    // Tables hold statements of the connection; they go first.
+    for (TTable* table : {TableEco, TableFrase, TablePac, TableMed, TableSS, TableTipoEx, TableConc})
+        if (table)
+            table->Close();
+    if (QueryPesqAv)
+        QueryPesqAv->Close();
+    if (Query1)
+        Query1->Close();
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+}
+
+void TDataModule1::declareComponents() {
+    DataSourcePac = makeSource(this, "DataSourcePac");
+
+    TableEco = makeTable(this, "TableEco", "eco.DB");
+    TableEco->IndexFieldNames = QStringLiteral("CodigoPaciente");
+    TableEco->MasterFields = QStringLiteral("NF");
+    declareFields(TableEco, kEcoFields);
+    TableEco->BeforeInsert = [this](TDataSet* ds) { TableEcoBeforeInsert(ds); };
+    TableEco->AfterInsert = [this](TDataSet* ds) { TableEcoAfterInsert(ds); };
+    TableEco->BeforeEdit = [this](TDataSet* ds) { TableEcoBeforeEdit(ds); };
+    TableEco->AfterPost = [this](TDataSet* ds) { TableEcoAfterPost(ds); };
+
+    DataSourceEco = makeSource(this, "DataSourceEco", false);
+
+    TableFrase = makeTable(this, "TableFrase", "Frase.db");
+    TableFrase->IndexFieldNames = QStringLiteral("CodFrase");
+    declareFields(TableFrase, kFraseFields);
+    DataSourceFr = makeSource(this, "DataSourceFr");
+
+    Database2 = new TDatabase(this, QStringLiteral("Database2"));
+    Database2->AliasName = QStringLiteral("Orvanda2");
+    Database2->SetDatabaseName(kDatabaseName);
+    Database2->LoginPrompt = false;
+    Database2->ConnectedAtLoad = true;
+
+    TablePac = makeTable(this, "TablePac", "Bddid.DB");
+    TablePac->IndexName = QStringLiteral("BDDIDEX_NO");
+    declareFields(TablePac, kPacFields);
+
+    QueryPesqAv = new TQuery(this, QStringLiteral("QueryPesqAv"));
+    QueryPesqAv->DatabaseName = kDatabaseName;
+    QueryPesqAv->ParamCheck = false;
+    QueryPesqAv->CachedUpdates = true;
+    DataSourcePesqAV = makeSource(this, "DataSourcePesqAV");
+
+    TableMed = makeTable(this, "TableMed", "Medico.DB");
+    TableMed->Filter = QStringLiteral("activo = true");
+    TableMed->Filtered = true;
+    TableMed->SetReadOnly(true);
+    declareFields(TableMed, kMedFields);
+    DataSourceMed = makeSource(this, "DataSourceMed");
+
+    Query1 = new TQuery(this, QStringLiteral("Query1"));
+    Query1->DatabaseName = kDatabaseName;
+    Query1->ParamCheck = true;
+    Query1->CachedUpdates = false;
+    DataSource1 = makeSource(this, "DataSource1");
+    DataSourceSS = makeSource(this, "DataSourceSS");
+
+    TableSS = makeTable(this, "TableSS", "convencao.DB");
+    declareFields(TableSS, kSSFields);
+    DataSourceMed1 = makeSource(this, "DataSourceMed1");
+
+    TableTipoEx = makeTable(this, "TableTipoEx", "TipoExame.db");
+    TableTipoEx->ActiveAtLoad = true;
+    declareFields(TableTipoEx, kTipoExFields);
+    DataSourceTipoEx = makeSource(this, "DataSourceTipoEx");
+
+    // Standard conclusions: kept beside the report data, edited in their own window.
+    TableConc = makeTable(this, "TableConc", "Conclusao.db");
+    TableConc->IndexFieldNames = QStringLiteral("Codigo");
+    declareFields(TableConc, kConcFields);
+    DataSourceConc = makeSource(this, "DataSourceConc", false);
+
+    // References between components resolve once all exist.
+    DataSourcePac->SetDataSet(TablePac);
+    TableEco->SetMasterSource(DataSourcePac);
+    DataSourceEco->SetDataSet(TableEco);
+    DataSourceFr->SetDataSet(TableFrase);
+    DataSourcePesqAV->SetDataSet(QueryPesqAv);
+    DataSourceMed->SetDataSet(TableMed);
+    DataSource1->SetDataSet(Query1);
+    DataSourceSS->SetDataSet(TableSS);
+    DataSourceMed1->SetDataSet(TableMed);
+    DataSourceTipoEx->SetDataSet(TableTipoEx);
+    DataSourceConc->SetDataSet(TableConc);
+
+    auto field = [](TTable* table, const char* name) { return table->FieldByName(QString::fromLatin1(name)); };
+    TablePacCODIGO = field(TablePac, "NF");
+    TablePacNOME = field(TablePac, "NOME");
+    TablePacDNASC = field(TablePac, "DNASC");
+    TableEcoCodigoPaciente = field(TableEco, "CodigoPaciente");
+    TableEcoCodigoExame = field(TableEco, "CodigoExame");
+    TableEcoIdade = field(TableEco, "Idade");
+    TableEcoPeso = field(TableEco, "Peso");
+    TableEcoAltura = field(TableEco, "Altura");
+    TableEcoDataExame = field(TableEco, "DataExame");
+    TableEcoModoD = field(TableEco, "ModoD");
+    TableEcoExecutor = field(TableEco, "Executor");
+    TableEcoEco1 = field(TableEco, "Eco1");
+    TableMedCODIGO = field(TableMed, "CODIGO");
+    TableMedNOME = field(TableMed, "NOME");
+    TableTipoExId = field(TableTipoEx, "Id");
+    TableTipoExTipo = field(TableTipoEx, "Tipo");
+    TableTipoExRelatorio = field(TableTipoEx, "Relatorio");
+    TableConcNome = field(TableConc, "Nome");
+    TableConcDescricao = field(TableConc, "Descricao");
+
+    OnCreate = [this](QObject* sender) { DataModule1Create(sender); };
+}
+
+void TDataModule1::DataModule1Create(QObject*) {
+    // The old engine's lock files, relative to the working folder. SQLite's
+    // own journal files are never touched.
+    QFile::remove(QStringLiteral("Paradox.lck"));
+    QFile::remove(QStringLiteral("Pdoxusrs.lck"));
+    RunSQLIgnoringErrors(QStringLiteral("alter table eco add tecnico integer"));
+    for (QObject* table : {TablePac, TableSS, TableEco, TableFrase, TableMed})
+        OpenOrWarn(table);
+    OpenOrWarn(TableConc);
+}
+
+bool TDataModule1::RunSQL(const QString& statement, const QVariant& value, bool open) {
+    Query1->Close();
+    Query1->SetSQL(statement);
+    Query1->Params.Clear();
+    if (value.isValid() && !value.isNull())
+        Query1->Params.CreateParam(TFieldType::ftUnknown, QString(), TParamType::ptInput).SetValue(value);
+    if (open) {
+        Query1->Open();
+        return Query1->RecordCount() != 0;
+    }
+    Query1->ExecSQL();
+    return false;
+}
+
+void TDataModule1::RunSQLIgnoringErrors(const QString& statement) {
+    try {
+        RunSQL(statement, QVariant(), false);
+    } catch (...) {
+    }
+}
+
+void TDataModule1::OpenOrWarn(QObject* component) {
+    QString displayName;
+    try {
+        if (auto* database = qobject_cast<TDatabase*>(component)) {
+            displayName = database->AliasName;
+            database->Open();
+        } else if (auto* table = qobject_cast<TTable*>(component)) {
+            displayName = table->TableName;
+            table->Open();
+        } else if (auto* query = qobject_cast<TQuery*>(component)) {
+            displayName = query->Name();
+            query->Open();
+        }
+    } catch (...) {
+        ShowMessage(QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« ") + displayName + QStringLiteral(" »»"));
+    }
+}
+
+void TDataModule1::TableEcoBeforeInsert(TDataSet*) {
+    // The new exam needs the patient's number, which the engine gives on store.
+    if (TablePac->State() == TDataSetState::dsInsert)
+        TablePac->Post();
+}
+
+void TDataModule1::TableEcoAfterInsert(TDataSet*) {
+    TableEcoCodigoExame->SetAsDateTime(Now());
+    TableEcoDataExame->SetAsDateTime(Now());
+    // Without a birth date there is no age to store: counting from day 0
+    // would record some 1500 months.
+    if (TablePacDNASC->IsNull())
+        TableEcoIdade->Clear();
+    else
+        TableEcoIdade->SetAsInteger(AgeInMonths(Date(), TablePacDNASC->AsDateTime()));
+}
+
+void TDataModule1::TableEcoBeforeEdit(TDataSet*) {
+    const double days = Date() - TableEcoDataExame->AsDateTime();
+    if (days > 1.0) {
+        ShowMessage(QStringLiteral("ATENÇÃO: este EXAME não pode ser alterado!"));
+        Abort();
+    }
+}
+
+void TDataModule1::TableEcoAfterPost(TDataSet*) {
+    QWidget* mainWindow = Application ? Application->MainForm() : nullptr;
+    if (auto* owner = dynamic_cast<TStyleButtonsOwner*>(mainWindow))
+        owner->ReleaseStyleButtons();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// The form class: a top-level window registered in the component registry
+// under its name, so that "MainForm.Editor" resolves. Its creation event runs
+// once the whole object, layout included, is constructed: CreateForm calls
+// DoCreate; a form created directly calls it at the end of its constructor.
+// Whether its controls show hints as tooltips is the "showHint" property
+// (SetShowHint in Hints.h); the form keeps no member of that name, which the
+// main window's hint handler uses.
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr, const QString& name = QString());
+    ~TForm() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString& name) { setObjectName(name); }
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    int Tag = 0;
+
+    std::function<void(QObject* sender)> OnCreate;
+
+    // Binds the references waiting for this form's components, then runs
+    // OnCreate through the guard. Only the first call does anything.
+    void DoCreate();
+    bool Created() const { return created_; }
+
+private:
+    void registerName();
+
+    bool created_ = false;
+};

@@ -1,0 +1,324 @@
+#include "database/DM.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "support/TestEnvironment.h"
+#include "tools/DbAdmin.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+// Stands in for the main window: counts the calls of the after-post rule.
+class FakeMainWindow : public QWidget, public TStyleButtonsOwner {
+public:
+    void ReleaseStyleButtons() override { ++releases; }
+    int releases = 0;
+};
+
+class DataModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = env.AddAlias(QStringLiteral("Orvanda2"));
+        dialogs = &InstallScriptedDialogs();
+        app = std::make_unique<TApplication>();
+        app->SetTitle(QStringLiteral("Ulmaro"));
+        app->CreateForm(mainWindow);
+    }
+    void TearDown() override {
+        module.reset();
+        app.reset();
+        SetDialogService(nullptr);
+    }
+
+    void CreateDatabase(const dbadmin::CreateOptions& options = {}) { dbadmin::CreateDatabase(folder, options); }
+
+    TDataModule1* Create() {
+        module.reset();
+        dialogs->Clear();
+        module.reset(new TDataModule1());
+        DataModule1 = module.get();
+        return module.get();
+    }
+
+    void Exec(const QString& sql) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(raw);
+    }
+
+    QStringList Texts() const {
+        QStringList out;
+        for (const QString& t : dialogs->Texts())
+            out << t;
+        return out;
+    }
+
+    // A stored patient with a birth date `days` before today (none when empty).
+    void AddPatient(const QString& name, std::optional<double> daysBefore) {
+        DataModule1->TablePac->Insert();
+        DataModule1->TablePacNOME->SetAsString(name);
+        if (daysBefore)
+            DataModule1->TablePacDNASC->SetAsDateTime(env.Today() - *daysBefore);
+        DataModule1->TablePac->Post();
+    }
+
+    TestEnvironment env;
+    QString folder;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TApplication> app;
+    FakeMainWindow* mainWindow = nullptr;
+    std::unique_ptr<TDataModule1> module;
+};
+
+const QString kTecnicoStatement = QStringLiteral("alter table eco add tecnico integer");
+
+TEST_F(DataModuleTest, DeclaresEveryExamFieldInTheFilesOrder) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    QStringList declared, inFile;
+    for (TField* f : dm->TableEco->Fields())
+        declared << f->FieldName();
+    for (const dbadmin::ColumnDef& c : dbadmin::TableColumns(QStringLiteral("eco")))
+        inFile << c.name;
+    EXPECT_EQ(declared.size(), 57);
+    EXPECT_EQ(declared, inFile);
+    EXPECT_EQ(dm->TableEco->FieldByName(QStringLiteral("gradveaomax"))->DisplayLabel(), QStringLiteral("máximo"));
+    EXPECT_EQ(dm->TableEcoPeso->DisplayFormat(), QStringLiteral("###,###"));
+    EXPECT_TRUE(dm->TableEcoCodigoExame->Required());
+    EXPECT_EQ(dm->findChild<TField*>(QStringLiteral("TablePacCODIGO")), dm->TablePacCODIGO);
+    EXPECT_EQ(dm->findChild<TField*>(QStringLiteral("TableEcotecnico"))->FieldName(), QStringLiteral("tecnico"));
+    EXPECT_FALSE(dm->DataSourceEco->AutoEdit);
+    EXPECT_TRUE(dm->DataSourcePac->AutoEdit);
+    EXPECT_FALSE(dm->QueryPesqAv->ParamCheck);
+    EXPECT_TRUE(dm->QueryPesqAv->CachedUpdates);
+    EXPECT_EQ(ComponentRegistry::instance().Resolve(QStringLiteral("DataModule1.TableEcoExecutor")), dm->TableEcoExecutor);
+}
+
+TEST_F(DataModuleTest, FirstStartAddsTheTechnicianColumnSilentlyAndLaterStartsSayNothing) {
+    dbadmin::CreateOptions options;
+    options.withTecnico = false;
+    CreateDatabase(options);
+    for (int start = 0; start < 2; ++start) {
+        TDataModule1* dm = Create();
+        EXPECT_TRUE(Texts().isEmpty()) << start;
+        for (TDataSet* ds : {static_cast<TDataSet*>(dm->TablePac), static_cast<TDataSet*>(dm->TableSS),
+                             static_cast<TDataSet*>(dm->TableEco), static_cast<TDataSet*>(dm->TableFrase),
+                             static_cast<TDataSet*>(dm->TableMed), static_cast<TDataSet*>(dm->TableTipoEx),
+                             static_cast<TDataSet*>(dm->TableConc)})
+            EXPECT_TRUE(ds->Active()) << ds->Name().toStdString();
+        EXPECT_FALSE(dm->Query1->Active());
+        EXPECT_FALSE(dm->QueryPesqAv->Active());
+        EXPECT_EQ(dm->Query1->SQL(), kTecnicoStatement);
+    }
+}
+
+TEST_F(DataModuleTest, ATableThatCannotOpenIsReportedOnceAndTheOthersOpen) {
+    dbadmin::CreateOptions options;
+    options.skipTables << QStringLiteral("convencao");
+    CreateDatabase(options);
+    TDataModule1* dm = Create();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« convencao.DB »»")});
+    EXPECT_EQ(dialogs->Boxes().front().caption, QStringLiteral("Ulmaro"));
+    EXPECT_FALSE(dm->TableSS->Active());
+    EXPECT_TRUE(dm->TableEco->Active());
+    EXPECT_TRUE(dm->TableFrase->Active());
+    EXPECT_TRUE(dm->TableMed->Active());
+}
+
+TEST_F(DataModuleTest, AnExamsFileThatCannotBeAlteredWarnsAboutEcoOnly) {
+    dbadmin::CreateOptions options;
+    options.skipTables << QStringLiteral("eco");
+    CreateDatabase(options);
+    Exec(QStringLiteral("CREATE VIEW eco AS SELECT 1 AS CodigoPaciente"));
+    TDataModule1* dm = Create();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« eco.DB »»")});
+    EXPECT_FALSE(dm->TableEco->Active());
+}
+
+TEST_F(DataModuleTest, AMissingExamTypesTableOrAliasEndsTheConstructionBeforeAnyWarning) {
+    dbadmin::CreateOptions options;
+    options.skipTables << QStringLiteral("tipoexame") << QStringLiteral("convencao");
+    CreateDatabase(options);
+    EXPECT_THROW(Create(), EDatabaseError);
+    EXPECT_TRUE(Texts().isEmpty());
+
+    qputenv("DBENGINE_CONFIG", QDir(env.Root()).filePath("other.ini").toLocal8Bit());
+    try {
+        Create();
+        FAIL() << "constructed without an alias";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Orvanda2"))) << e.what();
+    }
+    EXPECT_TRUE(Texts().isEmpty());
+}
+
+TEST_F(DataModuleTest, OnlyTheTwoLockFilesAreDeletedFromTheWorkingFolder) {
+    CreateDatabase();
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    for (const char* name : {"Paradox.lck", "Pdoxusrs.lck", "database.sqlite-wal", "PARADOX.NET"}) {
+        QFile f(QString::fromLatin1(name));
+        f.open(QIODevice::WriteOnly);
+    }
+    Create();
+    QStringList left = QDir(work.path()).entryList(QDir::Files, QDir::Name);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(left, (QStringList{"PARADOX.NET", "database.sqlite-wal"}));
+    EXPECT_TRUE(Texts().isEmpty());
+}
+
+TEST_F(DataModuleTest, RunSqlResults) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    AddPatient(QStringLiteral("ANA"), 100);
+    EXPECT_TRUE(dm->RunSQL(QStringLiteral("select * from bddid where nome = ?"), QStringLiteral("ANA"), true));
+    EXPECT_EQ(dm->Query1->Params.Count(), 1);
+    EXPECT_TRUE(dm->Query1->Active());
+    EXPECT_FALSE(dm->RunSQL(QStringLiteral("select * from bddid where nome = ?"), QStringLiteral("RUI"), true));
+    EXPECT_FALSE(dm->RunSQL(QStringLiteral("update bddid set nome = 'ANABELA'"), QVariant(), false));
+    EXPECT_EQ(dm->Query1->Params.Count(), 0);
+    EXPECT_TRUE(dm->RunSQL(QStringLiteral("select * from bddid where nome = 'ANABELA'"), QVariant(), true));
+    // Without a value the statement runs with no parameter, so a marker stays unbound.
+    EXPECT_FALSE(dm->RunSQL(QStringLiteral("select * from bddid where nome = :n"), QVariant(), true));
+    EXPECT_THROW(dm->RunSQL(QStringLiteral("select * from nowhere"), QVariant(), true), EDatabaseError);
+    EXPECT_FALSE(dm->Query1->Active());
+    EXPECT_NO_THROW(dm->RunSQLIgnoringErrors(QStringLiteral("select * from nowhere")));
+}
+
+TEST_F(DataModuleTest, AgeInWholeMonthsAtInsert) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    struct Case {
+        std::optional<double> daysBefore;
+        QVariant months;
+    } cases[] = {{0, 0},    {30, 0},   {31, 1},   {60, 1},    {61, 2},  {365, 11}, {366, 12},
+                 {730, 23}, {731, 24}, {-45, 1},  {0.25, 0}, {std::nullopt, QVariant()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        AddPatient(QStringLiteral("P%1").arg(n++), c.daysBefore);
+        dm->TableEco->Insert();
+        EXPECT_EQ(dm->TableEcoIdade->Value(), c.months) << (c.daysBefore ? *c.daysBefore : -1);
+        EXPECT_EQ(dm->TableEcoCodigoExame->AsDateTime(), Now());
+        EXPECT_EQ(dm->TableEcoDataExame->AsDateTime(), Date());
+        EXPECT_TRUE(dm->TableEco->Modified());
+        dm->TableEco->Cancel();
+    }
+    EXPECT_EQ(AgeInMonths(45658, 0), 1500); // the count the empty birth date no longer stores
+}
+
+TEST_F(DataModuleTest, AnExamCanBeChangedOnItsDateAndTheDayAfterOnly) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    AddPatient(QStringLiteral("ANA"), 400);
+    struct Case {
+        std::optional<double> daysAgo;
+        bool editable;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {30, false}, {-1, true}, {std::nullopt, false}};
+    for (const Case& c : cases) {
+        dm->TableEco->Insert();
+        if (c.daysAgo)
+            dm->TableEcoDataExame->SetAsDateTime(env.Today() - *c.daysAgo);
+        else
+            dm->TableEcoDataExame->Clear();
+        dm->TableEco->Post();
+        dialogs->Clear();
+        if (c.editable) {
+            dm->TableEco->Edit();
+            EXPECT_EQ(dm->TableEco->State(), TDataSetState::dsEdit);
+            EXPECT_TRUE(Texts().isEmpty());
+            dm->TableEco->Cancel();
+        } else {
+            EXPECT_THROW(dm->TableEco->Edit(), EAbort);
+            EXPECT_EQ(dm->TableEco->State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(Texts(), QStringList{QStringLiteral("ATENÇÃO: este EXAME não pode ser alterado!")});
+        }
+    }
+    // An edit started in time may be stored later.
+    dm->TableEco->Insert();
+    dm->TableEco->Post();
+    dm->TableEco->Edit();
+    env.SetNow(Now() + 5);
+    dm->TableEcoPeso->SetAsInteger(3100);
+    EXPECT_NO_THROW(dm->TableEco->Post());
+}
+
+TEST_F(DataModuleTest, APatientBeingInsertedIsStoredBeforeItsFirstExam) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    AddPatient(QStringLiteral("ANTIGO"), 1000);
+    dm->TablePac->Insert();
+    dm->TablePacNOME->SetAsString(QStringLiteral("NOVO"));
+    dm->TablePacDNASC->SetAsDateTime(env.Today() - 61);
+    dm->TableEco->Insert();
+    EXPECT_EQ(dm->TablePac->State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(dm->TablePacCODIGO->IsNull());
+    EXPECT_EQ(dm->TableEcoCodigoPaciente->AsInteger(), dm->TablePacCODIGO->AsInteger());
+    EXPECT_EQ(dm->TableEcoIdade->AsInteger(), 2);
+    const int releasesBefore = mainWindow->releases;
+    dm->TablePac->First(); // a move stores the new exam with its defaults
+    EXPECT_EQ(mainWindow->releases, releasesBefore + 1);
+    EXPECT_TRUE(dm->TablePac->Locate(QStringLiteral("NOME"), QStringLiteral("NOVO"), 0));
+    EXPECT_EQ(dm->TableEco->RecordCount(), 1);
+    EXPECT_EQ(dm->TableEcoIdade->AsInteger(), 2);
+}
+
+TEST_F(DataModuleTest, APatientBeingEditedStaysPendingAndLendsItsCurrentBirthDate) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    AddPatient(QStringLiteral("ANA"), 1000);
+    const int number = dm->TablePacCODIGO->AsInteger();
+    dm->TablePac->Edit();
+    dm->TablePacDNASC->SetAsDateTime(env.Today() - 31);
+    dm->TableEco->Edit(); // no exams yet: the edit request inserts
+    EXPECT_EQ(dm->TableEco->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(dm->TablePac->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(dm->TableEcoCodigoPaciente->AsInteger(), number);
+    EXPECT_EQ(dm->TableEcoIdade->AsInteger(), 1);
+}
+
+TEST_F(DataModuleTest, EveryStoreOfAnExamRaisesTheStyleButtons) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    AddPatient(QStringLiteral("ANA"), 100);
+    AddPatient(QStringLiteral("BIA"), 100);
+    dm->TablePac->First();
+    dm->TableEco->Insert();
+    dm->TableEco->Post();
+    dm->TableEco->Edit();
+    dm->TableEcoPeso->SetAsInteger(3500);
+    dm->TablePac->Next();
+    dm->TableEco->Insert();
+    dm->TableEco->Insert(); // the first new exam counts as changed and is stored
+    dm->TableEco->Cancel();
+    EXPECT_EQ(mainWindow->releases, 3);
+    EXPECT_EQ(dm->TableEco->RecordCount(), 1);
+}
+
+TEST_F(DataModuleTest, AnExamWithoutPatientIsRefused) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    dm->TableEco->Insert();
+    EXPECT_TRUE(dm->TableEcoCodigoPaciente->IsNull());
+    EXPECT_THROW(dm->TableEco->Post(), EDatabaseError);
+    EXPECT_EQ(dm->TableEco->State(), TDataSetState::dsInsert);
+}
+
+TEST_F(DataModuleTest, DoctorsShowOnlyTheActiveOnesAndCannotBeChanged) {
+    CreateDatabase();
+    Exec(QStringLiteral("INSERT INTO medico (NOME, ACTIVO) VALUES ('DR. A', 1), ('DR. B', 0), ('DR. C', 1)"));
+    TDataModule1* dm = Create();
+    EXPECT_EQ(dm->TableMed->RecordCount(), 2);
+    EXPECT_FALSE(dm->TableMed->Locate(QStringLiteral("NOME"), QStringLiteral("DR. B"), 0));
+    EXPECT_THROW(dm->TableMed->Edit(), EDatabaseError);
+}
+
+} // namespace
