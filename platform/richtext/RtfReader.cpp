@@ -1,0 +1,927 @@
+#include "platform/richtext/RtfReader.h"
+
+#include "platform/richtext/RichText.h"
+#include "platform/richtext/Windows1252.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace richtext::detail {
+
+namespace {
+
+// Word's own limits; anything beyond them is nonsense and is clamped.
+constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxTwips = 31680;
+constexpr int kMaxTabStops = 64;
+constexpr int kMaxUnicodeSkip = 255;
+constexpr int kDefaultTabTwips = 720;
+
+enum class Destination : unsigned char { None, Text, FontTable, ColorTable, Skip };
+
+struct CharProps {
+    int font = -1; // -1: the \deff font
+    int halfPoints = 0;
+    int foreground = 0; // colour table index; 0 is the automatic colour
+    int background = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool hidden = false;
+    signed char vertical = 0; // 1 superscript, -1 subscript
+
+    bool operator==(const CharProps& o) const {
+        return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground &&
+               background == o.background && bold == o.bold && italic == o.italic &&
+               underline == o.underline && strike == o.strike && hidden == o.hidden &&
+               vertical == o.vertical;
+    }
+    bool operator!=(const CharProps& o) const { return !(*this == o); }
+};
+
+struct ParaProps {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int leftTwips = 0;
+    int rightTwips = 0;
+    int firstTwips = 0;
+    int beforeTwips = 0;
+    int afterTwips = 0;
+    QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    QList<QTextOption::Tab> tabs; // shared, so saving a group's state copies no stops
+};
+
+// Everything RTF saves at '{' and restores at '}'.
+struct State {
+    CharProps chars;
+    ParaProps para;
+    Destination destination = Destination::Text;
+    Destination uprRestore = Destination::None;
+    int unicodeSkip = 1;
+};
+
+enum class Keyword {
+    Unknown,
+    // destinations
+    FontTable,
+    ColorTable,
+    SkipDestination,
+    Upr,
+    Ud,
+    // document
+    DefaultFont,
+    DefaultTab,
+    // font table
+    FontFamilyNil,
+    FontFamilyRoman,
+    FontFamilySwiss,
+    FontFamilyModern,
+    FontFamilyScript,
+    FontFamilyDecor,
+    FontFamilyTech,
+    // colour table
+    Red,
+    Green,
+    Blue,
+    // character
+    Plain,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    Hidden,
+    Font,
+    FontSize,
+    Foreground,
+    Background,
+    Super,
+    Sub,
+    NoSuperSub,
+    // paragraph
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    TabStop,
+    TabRight,
+    TabCenter,
+    TabDecimal,
+    // text
+    Par,
+    Line,
+    Tab,
+    Cell,
+    Unicode,
+    UnicodeSkip,
+    Binary,
+    Character,
+};
+
+struct KeywordInfo {
+    Keyword keyword;
+    char16_t character; // for Keyword::Character
+};
+
+const std::unordered_map<std::string_view, KeywordInfo>& keywords() {
+    static const std::unordered_map<std::string_view, KeywordInfo> table = [] {
+        std::unordered_map<std::string_view, KeywordInfo> t;
+        auto add = [&t](std::string_view word, Keyword k, char16_t ch = 0) { t[word] = {k, ch}; };
+        add("fonttbl", Keyword::FontTable);
+        add("colortbl", Keyword::ColorTable);
+        add("upr", Keyword::Upr);
+        add("ud", Keyword::Ud);
+        // Groups whose content is not text of the document.
+        for (std::string_view w :
+             {"stylesheet",   "info",        "pict",        "header",     "headerl",
+              "headerr",      "headerf",     "footer",      "footerl",    "footerr",
+              "footerf",      "footnote",    "fldinst",     "object",     "objdata",
+              "nonshppict",   "shp",         "shpinst",     "sp",         "sn",
+              "sv",           "xe",          "tc",          "tcn",        "rxe",
+              "txe",          "pn",          "filetbl",     "listtable",  "listoverridetable",
+              "revtbl",       "rsidtbl",     "generator",   "themedata",  "colorschememapping",
+              "latentstyles", "datastore",   "xmlnstbl",    "private",    "template",
+              "docvar",       "userprops",   "ftnsep",      "ftnsepc",    "ftncn",
+              "aftnsep",      "aftnsepc",    "aftncn",      "background", "pgdsctbl",
+              "annotation",   "atnid",       "atnauthor",   "bkmkstart",  "bkmkend",
+              "mmathPr",      "listpicture", "protusertbl", "panose",     "falt",
+              "fname",        "blipuid",     "datafield",   "formfield",  "picprop",
+              "author",       "operator",    "title",       "subject",    "keywords",
+              "comment",      "doccomm",     "company",     "category",   "manager",
+              "hlinkbase",    "creatim",     "revtim",      "printim",    "buptim",
+              "nextfile",     "fchars",      "lchars"})
+            add(w, Keyword::SkipDestination);
+        add("deff", Keyword::DefaultFont);
+        add("deftab", Keyword::DefaultTab);
+        add("fnil", Keyword::FontFamilyNil);
+        add("froman", Keyword::FontFamilyRoman);
+        add("fswiss", Keyword::FontFamilySwiss);
+        add("fmodern", Keyword::FontFamilyModern);
+        add("fscript", Keyword::FontFamilyScript);
+        add("fdecor", Keyword::FontFamilyDecor);
+        add("ftech", Keyword::FontFamilyTech);
+        add("fbidi", Keyword::FontFamilyNil);
+        add("red", Keyword::Red);
+        add("green", Keyword::Green);
+        add("blue", Keyword::Blue);
+        add("plain", Keyword::Plain);
+        add("b", Keyword::Bold);
+        add("i", Keyword::Italic);
+        for (std::string_view w : {"ul", "uld", "uldb", "ulw", "ulwave", "uldash", "uldashd",
+                                   "uldashdd", "ulth", "ulthd", "ulthdash", "ulhwave", "ulldash",
+                                   "ululdbwave", "ulthldash", "ulthdashd", "ulthdashdd"})
+            add(w, Keyword::Underline);
+        add("ulnone", Keyword::UnderlineNone);
+        add("strike", Keyword::Strike);
+        add("striked", Keyword::Strike);
+        add("v", Keyword::Hidden);
+        add("f", Keyword::Font);
+        add("fs", Keyword::FontSize);
+        add("cf", Keyword::Foreground);
+        add("cb", Keyword::Background);
+        add("highlight", Keyword::Background);
+        add("chcbpat", Keyword::Background);
+        add("super", Keyword::Super);
+        add("sub", Keyword::Sub);
+        add("nosupersub", Keyword::NoSuperSub);
+        add("pard", Keyword::Pard);
+        add("ql", Keyword::AlignLeft);
+        add("qc", Keyword::AlignCenter);
+        add("qr", Keyword::AlignRight);
+        add("qj", Keyword::AlignJustify);
+        add("qd", Keyword::AlignJustify);
+        add("li", Keyword::LeftIndent);
+        add("lin", Keyword::LeftIndent);
+        add("ri", Keyword::RightIndent);
+        add("rin", Keyword::RightIndent);
+        add("fi", Keyword::FirstIndent);
+        add("sb", Keyword::SpaceBefore);
+        add("sa", Keyword::SpaceAfter);
+        add("tx", Keyword::TabStop);
+        add("tqr", Keyword::TabRight);
+        add("tqc", Keyword::TabCenter);
+        add("tqdec", Keyword::TabDecimal);
+        add("par", Keyword::Par);
+        add("sect", Keyword::Par);
+        add("page", Keyword::Par);
+        add("row", Keyword::Par);
+        add("line", Keyword::Line);
+        add("tab", Keyword::Tab);
+        add("cell", Keyword::Cell);
+        add("nestcell", Keyword::Cell);
+        add("u", Keyword::Unicode);
+        add("uc", Keyword::UnicodeSkip);
+        add("bin", Keyword::Binary);
+        add("emdash", Keyword::Character, 0x2014);
+        add("endash", Keyword::Character, 0x2013);
+        add("emspace", Keyword::Character, 0x2003);
+        add("enspace", Keyword::Character, 0x2002);
+        add("qmspace", Keyword::Character, 0x2005);
+        add("bullet", Keyword::Character, 0x2022);
+        add("lquote", Keyword::Character, 0x2018);
+        add("rquote", Keyword::Character, 0x2019);
+        add("ldblquote", Keyword::Character, 0x201C);
+        add("rdblquote", Keyword::Character, 0x201D);
+        add("zwbo", Keyword::Character, 0x200B);
+        add("zwj", Keyword::Character, 0x200D);
+        add("zwnj", Keyword::Character, 0x200C);
+        add("ltrmark", Keyword::Character, 0x200E);
+        add("rtlmark", Keyword::Character, 0x200F);
+        return t;
+    }();
+    return table;
+}
+
+struct Token {
+    enum Kind { End, OpenGroup, CloseGroup, Char, EscapedChar, Word, Symbol } kind = End;
+    char16_t ch = 0;
+    std::string_view word;
+    bool hasParam = false;
+    int param = 0;
+};
+
+class Tokenizer {
+public:
+    explicit Tokenizer(const QString& text) : text_(text), size_(text.size()) {}
+
+    Token next() {
+        while (pos_ < size_) {
+            const char16_t c = at(pos_++);
+            switch (c) {
+            case u'{':
+                return make(Token::OpenGroup);
+            case u'}':
+                return make(Token::CloseGroup);
+            case u'\r':
+            case u'\n':
+                continue; // line breaks of the RTF source are not text
+            case u'\\':
+                if (std::optional<Token> token = readControl())
+                    return *token;
+                continue;
+            default: {
+                Token t = make(Token::Char);
+                t.ch = c;
+                return t;
+            }
+            }
+        }
+        return make(Token::End);
+    }
+
+    void skip(qsizetype count) { pos_ = count >= size_ - pos_ ? size_ : pos_ + count; }
+
+private:
+    char16_t at(qsizetype i) const { return text_.at(i).unicode(); }
+    static bool isLetter(char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    }
+    static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+    static int hexValue(char16_t c) {
+        if (isDigit(c))
+            return c - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        return -1;
+    }
+    static Token make(Token::Kind kind) {
+        Token t;
+        t.kind = kind;
+        return t;
+    }
+
+    // After a backslash; nothing when the escape is truncated or incomplete.
+    std::optional<Token> readControl() {
+        if (pos_ >= size_)
+            return std::nullopt;
+        const char16_t c = at(pos_);
+        if (!isLetter(c)) {
+            ++pos_;
+            if (c == u'\'') {
+                int value = 0;
+                for (int digits = 0; digits < 2; ++digits) {
+                    const int h = pos_ < size_ ? hexValue(at(pos_)) : -1;
+                    if (h < 0)
+                        return std::nullopt;
+                    value = value * 16 + h;
+                    ++pos_;
+                }
+                Token t = make(Token::EscapedChar);
+                t.ch = Windows1252ToUnicode(static_cast<unsigned char>(value)).unicode();
+                return t;
+            }
+            Token t = make(Token::Symbol);
+            t.ch = c;
+            return t;
+        }
+        word_.clear();
+        while (pos_ < size_ && isLetter(at(pos_))) {
+            // Real control words are at most 32 letters; longer ones stay unknown.
+            if (word_.size() <= 32)
+                word_.push_back(static_cast<char>(at(pos_)));
+            ++pos_;
+        }
+        Token t = make(Token::Word);
+        t.word = word_;
+        bool negative = false;
+        if (pos_ + 1 < size_ && at(pos_) == u'-' && isDigit(at(pos_ + 1))) {
+            negative = true;
+            ++pos_;
+        }
+        if (pos_ < size_ && isDigit(at(pos_))) {
+            long long value = 0;
+            while (pos_ < size_ && isDigit(at(pos_))) {
+                value = std::min<long long>(value * 10 + (at(pos_) - u'0'), INT_MAX);
+                ++pos_;
+            }
+            t.hasParam = true;
+            t.param = static_cast<int>(negative ? -value : value);
+        }
+        if (pos_ < size_ && at(pos_) == u' ')
+            ++pos_;
+        return t;
+    }
+
+    const QString& text_;
+    const qsizetype size_;
+    qsizetype pos_ = 0;
+    std::string word_;
+};
+
+struct FontEntry {
+    QString name;
+    QFont::StyleHint hint = QFont::AnyStyle;
+};
+
+class Reader {
+public:
+    Reader(QTextDocument* document, const QString& rtf)
+        : document_(document), tokens_(rtf), cursor_(document) {}
+
+    void run() {
+        stack_.push_back(Frame{});
+        cursor_.beginEditBlock();
+        for (;;) {
+            const Token token = tokens_.next();
+            if (token.kind == Token::End)
+                break;
+            if (skipFallback_ > 0) {
+                if (token.kind != Token::OpenGroup && token.kind != Token::CloseGroup) {
+                    --skipFallback_;
+                    if (token.kind == Token::Word && token.word == "bin")
+                        tokens_.skip(std::max(token.param, 0));
+                    continue;
+                }
+                skipFallback_ = 0;
+            }
+            const bool groupStart = groupJustOpened_;
+            groupJustOpened_ = token.kind == Token::OpenGroup;
+            if (token.kind == Token::OpenGroup) {
+                ++depth_;
+                ++stack_.back().repeats;
+            } else if (token.kind == Token::CloseGroup) {
+                if (!closeGroup())
+                    break;
+            } else if (token.kind == Token::Word) {
+                handleWord(token);
+            } else if (token.kind == Token::Symbol) {
+                handleSymbol(token.ch, groupStart);
+            } else {
+                handleChar(token.ch, token.kind == Token::EscapedChar);
+            }
+        }
+        finish();
+        cursor_.endEditBlock();
+    }
+
+private:
+    // Nested groups that change nothing share one saved state, so even a
+    // hundred thousand bare braces cost a counter, not a copy each.
+    struct Frame {
+        State state;
+        size_t repeats = 0;
+    };
+
+    const State& state() const { return stack_.back().state; }
+    State& mutableState() {
+        Frame& top = stack_.back();
+        if (top.repeats > 0) {
+            --top.repeats;
+            State copy = top.state;
+            stack_.push_back(Frame{std::move(copy), 0});
+        }
+        return stack_.back().state;
+    }
+
+    // False once the outermost group has closed: the document ends there.
+    bool closeGroup() {
+        if (state().destination == Destination::FontTable)
+            commitFont();
+        Frame& top = stack_.back();
+        if (top.repeats > 0)
+            --top.repeats;
+        else if (stack_.size() > 1)
+            stack_.pop_back();
+        if (depth_ == 0)
+            return false;
+        return --depth_ > 0;
+    }
+
+    static int clampTwips(int value) { return std::clamp(value, -kMaxTwips, kMaxTwips); }
+    static bool toggle(const Token& t) { return !t.hasParam || t.param != 0; }
+
+    void handleWord(const Token& t) {
+        const auto found = keywords().find(t.word);
+        const KeywordInfo info =
+            found == keywords().end() ? KeywordInfo{Keyword::Unknown, 0} : found->second;
+        const Destination destination = state().destination;
+
+        if (info.keyword == Keyword::Binary) {
+            tokens_.skip(t.hasParam ? std::max(t.param, 0) : 0);
+            return;
+        }
+        if (info.keyword == Keyword::Ud) {
+            if (state().uprRestore != Destination::None) {
+                State& s = mutableState();
+                s.destination = s.uprRestore;
+                s.uprRestore = Destination::None;
+            }
+            return;
+        }
+        if (destination == Destination::Skip)
+            return;
+        if (info.keyword == Keyword::Upr) {
+            State& s = mutableState();
+            s.uprRestore = s.destination;
+            s.destination = Destination::Skip;
+            return;
+        }
+        if (info.keyword == Keyword::SkipDestination) {
+            mutableState().destination = Destination::Skip;
+            return;
+        }
+        if (info.keyword == Keyword::UnicodeSkip) {
+            mutableState().unicodeSkip = std::clamp(t.hasParam ? t.param : 1, 0, kMaxUnicodeSkip);
+            return;
+        }
+        if (info.keyword == Keyword::Unicode) {
+            if (!t.hasParam)
+                return;
+            int code = t.param < 0 ? t.param + 65536 : t.param;
+            if (code < 0 || code > 0xFFFF)
+                code = 0xFFFD;
+            handleChar(static_cast<char16_t>(code), true);
+            skipFallback_ = state().unicodeSkip;
+            return;
+        }
+        switch (destination) {
+        case Destination::FontTable:
+            handleFontTableWord(info.keyword, t);
+            return;
+        case Destination::ColorTable:
+            handleColorTableWord(info.keyword, t);
+            return;
+        case Destination::Text:
+            handleTextWord(info, t);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void handleFontTableWord(Keyword keyword, const Token& t) {
+        switch (keyword) {
+        case Keyword::Font:
+            commitFont();
+            pendingFontNumber_ = t.hasParam ? t.param : 0;
+            break;
+        case Keyword::FontFamilyNil:
+        case Keyword::FontFamilyTech:
+            pendingFont_.hint = QFont::AnyStyle;
+            break;
+        case Keyword::FontFamilyRoman:
+            pendingFont_.hint = QFont::Serif;
+            break;
+        case Keyword::FontFamilySwiss:
+            pendingFont_.hint = QFont::SansSerif;
+            break;
+        case Keyword::FontFamilyModern:
+            pendingFont_.hint = QFont::TypeWriter;
+            break;
+        case Keyword::FontFamilyScript:
+            pendingFont_.hint = QFont::Cursive;
+            break;
+        case Keyword::FontFamilyDecor:
+            pendingFont_.hint = QFont::Decorative;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void handleColorTableWord(Keyword keyword, const Token& t) {
+        const int value = std::clamp(t.hasParam ? t.param : 0, 0, 255);
+        if (keyword == Keyword::Red)
+            pendingColor_.setRed(value);
+        else if (keyword == Keyword::Green)
+            pendingColor_.setGreen(value);
+        else if (keyword == Keyword::Blue)
+            pendingColor_.setBlue(value);
+        else
+            return;
+        pendingColorSet_ = true;
+    }
+
+    void handleTextWord(const KeywordInfo& info, const Token& t) {
+        const int param = t.hasParam ? t.param : 0;
+        switch (info.keyword) {
+        case Keyword::FontTable:
+            mutableState().destination = Destination::FontTable;
+            break;
+        case Keyword::ColorTable:
+            mutableState().destination = Destination::ColorTable;
+            colors_.clear();
+            pendingColorSet_ = false;
+            break;
+        case Keyword::DefaultFont:
+            defaultFont_ = param;
+            break;
+        case Keyword::DefaultTab:
+            if (param > 0)
+                setDefaultTab(std::min(param, kMaxTwips));
+            break;
+        case Keyword::Plain:
+            mutableState().chars = CharProps{};
+            break;
+        case Keyword::Bold:
+            mutableState().chars.bold = toggle(t);
+            break;
+        case Keyword::Italic:
+            mutableState().chars.italic = toggle(t);
+            break;
+        case Keyword::Underline:
+            mutableState().chars.underline = toggle(t);
+            break;
+        case Keyword::UnderlineNone:
+            mutableState().chars.underline = false;
+            break;
+        case Keyword::Strike:
+            mutableState().chars.strike = toggle(t);
+            break;
+        case Keyword::Hidden:
+            mutableState().chars.hidden = toggle(t);
+            break;
+        case Keyword::Font:
+            mutableState().chars.font = param;
+            break;
+        case Keyword::FontSize:
+            mutableState().chars.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints) : 0;
+            break;
+        case Keyword::Foreground:
+            mutableState().chars.foreground = std::max(param, 0);
+            break;
+        case Keyword::Background:
+            mutableState().chars.background = std::max(param, 0);
+            break;
+        case Keyword::Super:
+            mutableState().chars.vertical = 1;
+            break;
+        case Keyword::Sub:
+            mutableState().chars.vertical = -1;
+            break;
+        case Keyword::NoSuperSub:
+            mutableState().chars.vertical = 0;
+            break;
+        case Keyword::Pard:
+            mutableState().para = ParaProps{};
+            break;
+        case Keyword::AlignLeft:
+            mutableState().para.alignment = Qt::AlignLeft;
+            break;
+        case Keyword::AlignCenter:
+            mutableState().para.alignment = Qt::AlignHCenter;
+            break;
+        case Keyword::AlignRight:
+            mutableState().para.alignment = Qt::AlignRight;
+            break;
+        case Keyword::AlignJustify:
+            mutableState().para.alignment = Qt::AlignJustify;
+            break;
+        case Keyword::LeftIndent:
+            mutableState().para.leftTwips = clampTwips(param);
+            break;
+        case Keyword::RightIndent:
+            mutableState().para.rightTwips = clampTwips(param);
+            break;
+        case Keyword::FirstIndent:
+            mutableState().para.firstTwips = clampTwips(param);
+            break;
+        case Keyword::SpaceBefore:
+            mutableState().para.beforeTwips = std::clamp(param, 0, kMaxTwips);
+            break;
+        case Keyword::SpaceAfter:
+            mutableState().para.afterTwips = std::clamp(param, 0, kMaxTwips);
+            break;
+        case Keyword::TabRight:
+            mutableState().para.nextTabType = QTextOption::RightTab;
+            break;
+        case Keyword::TabCenter:
+            mutableState().para.nextTabType = QTextOption::CenterTab;
+            break;
+        case Keyword::TabDecimal:
+            mutableState().para.nextTabType = QTextOption::DelimiterTab;
+            break;
+        case Keyword::TabStop: {
+            ParaProps& para = mutableState().para;
+            if (para.tabs.size() < kMaxTabStops) {
+                const qreal position = std::clamp(param, 0, kMaxTwips) / kTwipsPerPixel;
+                const QChar delimiter =
+                    para.nextTabType == QTextOption::DelimiterTab ? QLatin1Char('.') : QChar();
+                para.tabs.emplace_back(position, para.nextTabType, delimiter);
+            }
+            para.nextTabType = QTextOption::LeftTab;
+            break;
+        }
+        case Keyword::Par:
+            endParagraph();
+            break;
+        case Keyword::Line:
+            appendText(QChar::LineSeparator);
+            break;
+        case Keyword::Tab:
+        case Keyword::Cell:
+            appendText(u'\t');
+            break;
+        case Keyword::Character:
+            appendText(info.character);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // `groupStart`: the symbol came right after '{', the only place \* marks a destination.
+    void handleSymbol(char16_t c, bool groupStart) {
+        switch (c) {
+        case u'\\':
+        case u'{':
+        case u'}':
+            handleChar(c, true);
+            break;
+        case u'*':
+            if (groupStart && state().destination != Destination::Skip)
+                mutableState().destination = Destination::Skip;
+            break;
+        case u'~':
+            handleChar(0x00A0, true);
+            break;
+        case u'-':
+            handleChar(0x00AD, true);
+            break;
+        case u'_':
+            handleChar(0x2011, true);
+            break;
+        case u'\r':
+        case u'\n':
+            if (state().destination == Destination::Text)
+                endParagraph();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // `escaped`: the character came from an escape, so it is never syntax
+    // (a ';' from \'3b is part of a font name, not its end).
+    void handleChar(char16_t c, bool escaped) {
+        switch (state().destination) {
+        case Destination::Text:
+            if (c == u'\t' || c >= 0x20 || escaped)
+                appendText(c);
+            break;
+        case Destination::FontTable:
+            if (c == u';' && !escaped)
+                commitFont();
+            else if (c >= 0x20)
+                pendingFont_.name.append(QChar(c));
+            break;
+        case Destination::ColorTable:
+            if (c == u';' && !escaped)
+                commitColor();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void commitFont() {
+        if (pendingFontNumber_) {
+            pendingFont_.name = pendingFont_.name.trimmed();
+            fonts_.insert(*pendingFontNumber_, pendingFont_);
+        }
+        pendingFontNumber_.reset();
+        pendingFont_ = FontEntry{};
+    }
+
+    void commitColor() {
+        colors_.push_back(pendingColorSet_ ? pendingColor_ : QColor());
+        pendingColor_ = QColor(0, 0, 0);
+        pendingColorSet_ = false;
+    }
+
+    void setDefaultTab(int twips) {
+        QTextOption option = document_->defaultTextOption();
+        option.setTabStopDistance(twips / kTwipsPerPixel);
+        document_->setDefaultTextOption(option);
+    }
+
+    void appendText(char16_t c) {
+        if (state().chars.hidden)
+            return;
+        if (c == QChar::ParagraphSeparator) {
+            endParagraph();
+            return;
+        }
+        if (c < 0x20 && c != u'\t')
+            return;
+        c = SafeTextChar(QChar(c)).unicode();
+        if (paragraphPending_) {
+            cursor_.insertBlock();
+            paragraphPending_ = false;
+        }
+        if (!pendingText_.isEmpty() && pendingProps_ != state().chars)
+            flushText();
+        if (pendingText_.isEmpty())
+            pendingProps_ = state().chars;
+        pendingText_.append(QChar(c));
+    }
+
+    void flushText() {
+        if (pendingText_.isEmpty())
+            return;
+        cursor_.insertText(pendingText_, charFormat(pendingProps_));
+        pendingText_.clear();
+    }
+
+    // A \par ends the current paragraph; the next one begins only when
+    // something follows, because the last \par is the document's final mark.
+    void endParagraph() {
+        if (paragraphPending_)
+            cursor_.insertBlock();
+        flushText();
+        applyParagraphFormat();
+        paragraphPending_ = true;
+    }
+
+    void finish() {
+        if (paragraphPending_)
+            return;
+        flushText();
+        applyParagraphFormat();
+    }
+
+    void applyParagraphFormat() {
+        const ParaProps& para = state().para;
+        QTextBlockFormat format;
+        format.setAlignment(para.alignment);
+        if (para.leftTwips)
+            format.setLeftMargin(para.leftTwips / kTwipsPerPixel);
+        if (para.rightTwips)
+            format.setRightMargin(para.rightTwips / kTwipsPerPixel);
+        if (para.firstTwips)
+            format.setTextIndent(para.firstTwips / kTwipsPerPixel);
+        if (para.beforeTwips)
+            format.setTopMargin(para.beforeTwips / kTwipsPerPixel);
+        if (para.afterTwips)
+            format.setBottomMargin(para.afterTwips / kTwipsPerPixel);
+        if (!para.tabs.empty())
+            format.setTabPositions(para.tabs);
+        cursor_.setBlockFormat(format);
+        // An empty paragraph still has a height, taken from its mark's format.
+        if (cursor_.block().length() <= 1)
+            cursor_.setBlockCharFormat(charFormat(state().chars));
+    }
+
+    QColor color(int index) const {
+        if (index <= 0 || index >= int(colors_.size()))
+            return QColor();
+        return colors_[index];
+    }
+
+    QTextCharFormat charFormat(const CharProps& props) const {
+        QTextCharFormat format;
+        const auto font = fonts_.constFind(props.font >= 0 ? props.font : defaultFont_);
+        if (font != fonts_.constEnd() && !font->name.isEmpty()) {
+            format.setFontFamilies({font->name});
+            if (font->hint != QFont::AnyStyle)
+                format.setFontStyleHint(font->hint);
+        }
+        if (props.halfPoints > 0)
+            format.setFontPointSize(props.halfPoints / 2.0);
+        if (props.bold)
+            format.setFontWeight(QFont::Bold);
+        if (props.italic)
+            format.setFontItalic(true);
+        if (props.underline)
+            format.setFontUnderline(true);
+        if (props.strike)
+            format.setFontStrikeOut(true);
+        if (props.vertical)
+            format.setVerticalAlignment(props.vertical > 0 ? QTextCharFormat::AlignSuperScript
+                                                           : QTextCharFormat::AlignSubScript);
+        if (const QColor c = color(props.foreground); c.isValid())
+            format.setForeground(c);
+        if (const QColor c = color(props.background); c.isValid())
+            format.setBackground(c);
+        return format;
+    }
+
+    QTextDocument* document_;
+    Tokenizer tokens_;
+    QTextCursor cursor_;
+    std::vector<Frame> stack_;
+    size_t depth_ = 0;
+    int skipFallback_ = 0;
+    bool groupJustOpened_ = false;
+
+    QHash<int, FontEntry> fonts_;
+    int defaultFont_ = -1;
+    std::optional<int> pendingFontNumber_;
+    FontEntry pendingFont_;
+
+    std::vector<QColor> colors_;
+    QColor pendingColor_{0, 0, 0};
+    bool pendingColorSet_ = false;
+
+    QString pendingText_;
+    CharProps pendingProps_;
+    bool paragraphPending_ = false;
+};
+
+// Control characters other than tab have no place in a text line, and the
+// RTF reader drops them too, so plain and stored text agree.
+QString safeLine(const QString& content, qsizetype from, qsizetype to) {
+    QString line;
+    line.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = content.at(i);
+        if (c.unicode() >= 0x20 || c == u'\t')
+            line.append(SafeTextChar(c));
+    }
+    return line;
+}
+
+} // namespace
+
+void ReadRtf(QTextDocument* document, const QString& rtf) {
+    QTextOption option = document->defaultTextOption();
+    option.setTabStopDistance(kDefaultTabTwips / kTwipsPerPixel);
+    document->setDefaultTextOption(option);
+    Reader(document, rtf).run();
+}
+
+QChar SafeTextChar(QChar c) {
+    const char16_t code = c.unicode();
+    return code == 0xFDD0 || code == 0xFDD1 || code == 0xFFFC ? QChar(QChar::ReplacementCharacter)
+                                                              : c;
+}
+
+QStringList SplitPlainLines(const QString& content) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = content.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = content.at(i);
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+            lines.append(safeLine(content, start, i));
+            if (c == u'\r' && i + 1 < size && content.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    lines.append(safeLine(content, start, size));
+    return lines;
+}
+
+} // namespace richtext::detail

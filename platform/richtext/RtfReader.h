@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTextDocument;
+
+namespace richtext::detail {
+
+// Reads `rtf` (already decoded text that begins with "{\rtf") into the
+// document, which the caller has cleared.
+void ReadRtf(QTextDocument* document, const QString& rtf);
+
+// QTextDocument takes U+FDD0/U+FDD1 as frame marks and U+FFFC as an object:
+// as text they become U+FFFD.
+QChar SafeTextChar(QChar c);
+
+// Splits plain content into paragraphs at CR LF, CR, LF and U+2029, as
+// QTextDocument itself breaks inserted text into blocks; other control
+// characters than tab are dropped, the rest passes through SafeTextChar.
+QStringList SplitPlainLines(const QString& content);
+
+} // namespace richtext::detail
