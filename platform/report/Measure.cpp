@@ -1,0 +1,64 @@
+#include "platform/report/Measure.h"
+
+#include "platform/richtext/RichText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextDocument>
+#include <QTextOption>
+#include <cmath>
+
+namespace report {
+
+void InstallFontSubstitutions() {
+    static const bool installed = [] {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                                  QStringLiteral("Liberation Serif"));
+        QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+        return true;
+    }();
+    (void)installed;
+}
+
+QPaintDevice* LayoutDevice() {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMeter = static_cast<int>(std::lround(kLayoutDpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+void PrepareLayoutDocument(QTextDocument& document, double widthMm) {
+    document.setUndoRedoEnabled(false);
+    document.documentLayout()->setPaintDevice(LayoutDevice());
+    document.setDocumentMargin(0);
+    document.setTextWidth(MmToLayout(widthMm));
+}
+
+std::shared_ptr<QTextDocument> LayoutRichText(const QString& content, const QFont& font,
+                                              double widthMm, Qt::Alignment alignment) {
+    InstallFontSubstitutions();
+    auto document = std::make_shared<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    // The paint device must be known before the text is laid out, so that
+    // point sizes resolve at the layout resolution.
+    document->documentLayout()->setPaintDevice(LayoutDevice());
+    document->setDefaultFont(font);
+    QTextOption option = document->defaultTextOption();
+    option.setAlignment(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+    richtext::ReadInto(document.get(), content, font);
+    document->setDefaultFont(font);
+    PrepareLayoutDocument(*document, widthMm);
+    return document;
+}
+
+} // namespace report

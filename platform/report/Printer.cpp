@@ -1,0 +1,151 @@
+#include "platform/report/Printer.h"
+
+#include "platform/report/Paint.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+QStringList TQRPrinterSystem::PrinterNames() const {
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString TQRPrinterSystem::DefaultPrinterName() const {
+    return QPrinterInfo::defaultPrinterName();
+}
+
+std::unique_ptr<QPrinter> TQRPrinterSystem::CreatePrinter(const QString& printerName) const {
+    return std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printerName),
+                                      QPrinter::HighResolution);
+}
+
+bool TQRPrinterSystem::RunSetupDialog(TQRPrinterSettings& settings,
+                                      TPrinterOrientation& orientation, QWidget* parent) const {
+    const QString name = ResolvePrinterName(settings.PrinterName);
+    QPrinter printer(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+    printer.setCopyCount(std::max(1, settings.Copies));
+    printer.setPageOrientation(orientation == TPrinterOrientation::poLandscape
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
+    printer.setDuplex(settings.Duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+    if (settings.FirstPage > 0 || settings.LastPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(std::max(1, settings.FirstPage),
+                          std::max(settings.FirstPage, settings.LastPage));
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, 9999);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    settings.PrinterName = printer.printerName();
+    settings.Copies = printer.copyCount();
+    settings.Duplex = printer.duplex() != QPrinter::DuplexNone;
+    if (printer.printRange() == QPrinter::PageRange) {
+        settings.FirstPage = printer.fromPage();
+        settings.LastPage = printer.toPage();
+    } else {
+        settings.FirstPage = settings.LastPage = 0;
+    }
+    orientation = printer.pageLayout().orientation() == QPageLayout::Landscape
+                      ? TPrinterOrientation::poLandscape
+                      : TPrinterOrientation::poPortrait;
+    return true;
+}
+
+QString TQRPrinterSystem::ResolvePrinterName(const QString& stored) const {
+    const QStringList names = PrinterNames();
+    if (names.isEmpty())
+        return QString();
+    if (!stored.isEmpty() && names.contains(stored))
+        return stored;
+    const QString fallback = DefaultPrinterName();
+    return names.contains(fallback) ? fallback : names.front();
+}
+
+namespace report {
+
+namespace {
+
+QPrinter::PaperSource paperSourceOf(TQRBin bin) {
+    switch (bin) {
+    case TQRBin::Upper:
+        return QPrinter::Upper;
+    case TQRBin::Lower:
+        return QPrinter::Lower;
+    case TQRBin::Middle:
+        return QPrinter::Middle;
+    case TQRBin::Manual:
+        return QPrinter::Manual;
+    case TQRBin::Envelope:
+        return QPrinter::Envelope;
+    case TQRBin::Tractor:
+        return QPrinter::Tractor;
+    case TQRBin::LargeCapacity:
+        return QPrinter::LargeCapacity;
+    case TQRBin::Cassette:
+        return QPrinter::Cassette;
+    case TQRBin::Auto:
+        break;
+    }
+    return QPrinter::Auto;
+}
+
+} // namespace
+
+void ConfigurePrinter(QPrinter& printer, const TQRPrinterSettings& settings, const QSizeF& paperMm,
+                      const QString& title) {
+    // Pages are painted from the paper's corner; the printer adds no margin.
+    printer.setFullPage(true);
+    const bool landscape = paperMm.width() > paperMm.height();
+    const QSizeF portrait = landscape ? paperMm.transposed() : paperMm;
+    printer.setPageLayout(
+        QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    printer.setCopyCount(std::max(1, settings.Copies));
+    printer.setDuplex(settings.Duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+    printer.setPaperSource(paperSourceOf(settings.OutputBin));
+    printer.setDocName(title);
+}
+
+std::vector<int> PagesInRange(int pageCount, int firstPage, int lastPage) {
+    const int first = std::max(1, firstPage);
+    const int last = lastPage > 0 ? std::min(lastPage, pageCount) : pageCount;
+    std::vector<int> indexes;
+    for (int page = first; page <= last; ++page)
+        indexes.push_back(page - 1);
+    return indexes;
+}
+
+int PrintPages(const PreparedReport& pages, QPrinter& printer, const std::vector<int>& indexes,
+               int copies, const PageProgress& progress) {
+    if (indexes.empty())
+        return 0;
+    const int rounds = printer.supportsMultipleCopies() ? 1 : std::max(1, copies);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const int total = static_cast<int>(indexes.size()) * rounds;
+    int printed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int index : indexes) {
+            if (index < 0 || index >= static_cast<int>(pages.pages.size()))
+                continue;
+            if (printed > 0)
+                printer.newPage();
+            PaintPage(pages.pages[index], painter, QRectF(0, 0, paper.width(), paper.height()));
+            ++printed;
+            if (progress && !progress(printed, total)) {
+                painter.end();
+                return printed;
+            }
+        }
+    }
+    painter.end();
+    return printed;
+}
+
+} // namespace report

@@ -1,0 +1,222 @@
+#include "platform/report/Report.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/report/Layout.h"
+#include "platform/report/Measure.h"
+#include "platform/report/Preview.h"
+#include "platform/report/Printer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPrinter>
+#include <QProgressDialog>
+
+QSizeF TQRPage::PaperSizeMm() const {
+    QSizeF portrait;
+    switch (PaperSize) {
+    case TQRPaperSize::A3:
+        portrait = QSizeF(297.0, 420.0);
+        break;
+    case TQRPaperSize::A4:
+        portrait = QSizeF(210.0, 297.0);
+        break;
+    case TQRPaperSize::A5:
+        portrait = QSizeF(148.0, 210.0);
+        break;
+    case TQRPaperSize::Letter:
+        portrait = QSizeF(215.9, 279.4);
+        break;
+    case TQRPaperSize::Legal:
+        portrait = QSizeF(215.9, 355.6);
+        break;
+    case TQRPaperSize::Custom:
+        portrait = QSizeF(Width, Length);
+        break;
+    }
+    return Orientation == TPrinterOrientation::poLandscape ? portrait.transposed() : portrait;
+}
+
+TDataSet* TQRDataBinding::DataSet() const {
+    return qobject_cast<TDataSet*>(dataSet_.data());
+}
+
+void TQRDataBinding::SetDataSet(TDataSet* dataSet) {
+    name_.clear();
+    dataSet_ = dataSet;
+}
+
+void TQRDataBinding::SetDataSetName(const QString& qualifiedName) {
+    name_ = qualifiedName;
+    dataSet_ = nullptr;
+    if (qualifiedName.isEmpty())
+        return;
+    // A later rename must win over a binding that was still waiting.
+    ComponentRegistry::instance().BindAs<TDataSet>(qualifiedName, holder_,
+                                                   [this, qualifiedName](TDataSet* dataSet) {
+                                                       if (name_ == qualifiedName)
+                                                           dataSet_ = dataSet;
+                                                   });
+}
+
+namespace {
+
+// The field of the current row, or null when there is no row to print.
+TField* currentField(TDataSet* dataSet, const QString& fieldName) {
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
+        return nullptr;
+    return dataSet->FindField(fieldName);
+}
+
+} // namespace
+
+TQRPrintable::TQRPrintable(TQRBand* band, const QString& name) : TComponent(band, name) {}
+
+TQRBand* TQRPrintable::Band() const {
+    return qobject_cast<TQRBand*>(parent());
+}
+
+void TQRPrintable::SetBounds(double left, double top, double width, double height) {
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+}
+
+TQRLabel::TQRLabel(TQRBand* band, const QString& name) : TQRCustomLabel(band, name) {}
+
+TQRDBText::TQRDBText(TQRBand* band, const QString& name)
+    : TQRCustomLabel(band, name), binding_(this) {}
+
+QString TQRDBText::RunText() const {
+    const TField* field = currentField(DataSet(), DataField);
+    return field && !field->IsNull() ? field->DisplayText() : QString();
+}
+
+TQRDBRichText::TQRDBRichText(TQRBand* band, const QString& name)
+    : TQRPrintable(band, name), binding_(this) {}
+
+QString TQRDBRichText::RunContent() const {
+    const TField* field = currentField(DataSet(), DataField);
+    return field && !field->IsNull() ? field->AsString() : QString();
+}
+
+TQRBand::TQRBand(TQuickRep* report, const QString& name, TQRBandType type)
+    : TComponent(report, name), BandType(type) {}
+
+TQuickRep* TQRBand::Report() const {
+    return qobject_cast<TQuickRep*>(parent());
+}
+
+QList<TQRPrintable*> TQRBand::Elements() const {
+    QList<TQRPrintable*> elements;
+    for (QObject* child : children())
+        if (auto* element = qobject_cast<TQRPrintable*>(child))
+            elements.append(element);
+    return elements;
+}
+
+TQRChildBand::TQRChildBand(TQuickRep* report, const QString& name)
+    : TQRBand(report, name, TQRBandType::rbChild) {}
+
+TQuickRep::TQuickRep(QObject* owner, const QString& name)
+    : TComponent(owner, name), binding_(this), printers_(std::make_shared<TQRPrinterSystem>()) {
+    report::InstallFontSubstitutions();
+    Font = QFont(QStringLiteral("Arial"), 10);
+}
+
+TQuickRep::~TQuickRep() {
+    delete preview_.data();
+}
+
+TQRPreview* TQuickRep::PreviewWindow() const {
+    return preview_;
+}
+
+QList<TQRBand*> TQuickRep::Bands() const {
+    QList<TQRBand*> bands;
+    for (QObject* child : children())
+        if (auto* band = qobject_cast<TQRBand*>(child))
+            bands.append(band);
+    return bands;
+}
+
+void TQuickRep::SetPrinterSystem(std::shared_ptr<TQRPrinterSystem> printers) {
+    if (printers)
+        printers_ = std::move(printers);
+}
+
+report::PreparedReport TQuickRep::Prepare() {
+    return report::LayoutReport(*this);
+}
+
+void TQuickRep::Print() {
+    if (printers_->ResolvePrinterName(PrinterSettings.PrinterName).isEmpty())
+        return;
+    PrintPrepared(Prepare());
+}
+
+void TQuickRep::PrintPrepared(const report::PreparedReport& pages) {
+    const QString printerName = printers_->ResolvePrinterName(PrinterSettings.PrinterName);
+    if (printerName.isEmpty() || pages.pages.empty())
+        return;
+    std::unique_ptr<QPrinter> printer = printers_->CreatePrinter(printerName);
+    if (!printer)
+        return;
+    report::ConfigurePrinter(*printer, PrinterSettings, pages.pages.front().size, pages.title);
+    const std::vector<int> indexes = report::PagesInRange(
+        static_cast<int>(pages.pages.size()), PrinterSettings.FirstPage, PrinterSettings.LastPage);
+
+    std::unique_ptr<QProgressDialog> progress;
+    if (ShowProgress) {
+        progress = std::make_unique<QProgressDialog>(tr("Printing..."), tr("Cancel"), 0,
+                                                     static_cast<int>(indexes.size()));
+        progress->setWindowTitle(pages.title.isEmpty() ? tr("Printing") : pages.title);
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->show();
+        QCoreApplication::processEvents();
+    }
+    report::PrintPages(
+        pages, *printer, indexes, PrinterSettings.Copies, [&progress](int printed, int total) {
+            if (!progress)
+                return true;
+            progress->setMaximum(total);
+            progress->setValue(printed);
+            progress->setLabelText(tr("Printing page %1 of %2").arg(printed).arg(total));
+            // Lets the cancel button be pressed between pages.
+            QCoreApplication::processEvents();
+            return !progress->wasCanceled();
+        });
+}
+
+bool TQuickRep::PrinterSetup(QWidget* parent) {
+    TQRPrinterSettings settings = PrinterSettings;
+    TPrinterOrientation orientation = Page.Orientation;
+    if (!printers_->RunSetupDialog(settings, orientation, parent))
+        return false;
+    PrinterSettings = settings;
+    Page.Orientation = orientation;
+    return true;
+}
+
+void TQuickRep::Preview() {
+    if (preview_) {
+        preview_->show();
+        preview_->raise();
+        preview_->activateWindow();
+        return;
+    }
+    QPointer<TQRPreview> window = new TQRPreview(this, Prepare());
+    preview_ = window;
+    // A local loop keeps the program responsive and returns when the window
+    // closes, is destroyed (with the report) or the program ends.
+    QEventLoop loop;
+    QObject::connect(window, &TQRPreview::Closed, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    window->show();
+    loop.exec();
+    delete window.data();
+}

@@ -1,0 +1,359 @@
+#include "ReportFixture.h"
+
+#include "platform/report/Paint.h"
+#include "platform/report/Preview.h"
+#include "platform/report/Printer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+namespace {
+
+using report::Page;
+using report::PreparedReport;
+
+// Printers as a test declares them; every printer writes a PDF file.
+class ScriptedPrinters : public TQRPrinterSystem {
+public:
+    QStringList names;
+    QString defaultName;
+    QString outputFile;
+    mutable QStringList opened;
+    std::function<bool(TQRPrinterSettings&, TPrinterOrientation&)> setup;
+
+    QStringList PrinterNames() const override { return names; }
+    QString DefaultPrinterName() const override { return defaultName; }
+    std::unique_ptr<QPrinter> CreatePrinter(const QString& printerName) const override {
+        opened << printerName;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(outputFile);
+        return printer;
+    }
+    bool RunSetupDialog(TQRPrinterSettings& settings, TPrinterOrientation& orientation,
+                        QWidget*) const override {
+        return setup && setup(settings, orientation);
+    }
+};
+
+class BackendTest : public ReportTest {
+protected:
+    void SetUp() override {
+        module.SetExam({5, 3500, 52, EncodeDate(2024, 11, 4), Paragraphs(80), 1});
+        printers = std::make_shared<ScriptedPrinters>();
+        printers->names = {QStringLiteral("First"), QStringLiteral("Second")};
+        printers->defaultName = QStringLiteral("First");
+        printers->outputFile = dir.filePath(QStringLiteral("printed.pdf"));
+        rep.SetPrinterSystem(printers);
+    }
+
+    // The text of a PDF, one entry per page; skips the test without pdftotext.
+    QStringList PdfPages(const QString& fileName) {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {fileName, QStringLiteral("-")});
+        process.waitForFinished(60000);
+        QStringList pages =
+            QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+        pages.removeLast(); // after the last page's form feed
+        return pages;
+    }
+    bool HavePdfToText() const {
+        return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    }
+
+    QTemporaryDir dir;
+    ExamShapedReport rep;
+    std::shared_ptr<ScriptedPrinters> printers;
+};
+
+#define REQUIRE_PDFTOTEXT()                                                                        \
+    if (!HavePdfToText())                                                                          \
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed"
+
+TEST_F(BackendTest, PdfHoldsTheTextOfEveryPage) {
+    REQUIRE_PDFTOTEXT();
+    const PreparedReport pages = rep.Prepare();
+    ASSERT_EQ(pages.pages.size(), 2u);
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(report::ExportPdf(pages, file));
+    const QStringList text = PdfPages(file);
+    ASSERT_EQ(text.size(), 2);
+    for (const char* expected :
+         {"Nome:", "MARIA DA SILVA", "Data Nasc.:", "01-06-2024", "5 meses", "3.500 gr.", "52 cm",
+          "Data de Exame:", "04-11-2024", "Ecografia abdominal", "Linha 1 do relatório."})
+        EXPECT_TRUE(text[0].contains(QString::fromUtf8(expected))) << expected;
+    for (const char* expected : {"Linha 80 do relatório.", "o médico", "DR. COSTA"})
+        EXPECT_TRUE(text[1].contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text[1].contains(QStringLiteral("Nome:")));
+    EXPECT_FALSE(report::ExportPdf(pages, dir.filePath(QStringLiteral("missing/folder/x.pdf"))));
+}
+
+TEST_F(BackendTest, RenderedPageShowsTheRuleAndTheTexts) {
+    const Page page = rep.Prepare().pages.at(0);
+    const QImage image = report::RenderPage(page, 150);
+    EXPECT_EQ(image.size(), QSize(1241, 1754));
+    EXPECT_EQ(report::RenderPage(page, 60).size(), QSize(497, 702));
+    const double perMm = 150 / 25.4;
+    auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    auto anyDark = [&](double leftMm, double topMm, double rightMm, double bottomMm) {
+        for (int y = int(topMm * perMm); y <= int(bottomMm * perMm); ++y)
+            for (int x = int(leftMm * perMm); x <= int(rightMm * perMm); ++x)
+                if (dark(x, y))
+                    return true;
+        return false;
+    };
+    // The title's rule runs across the band at 61.4 mm.
+    EXPECT_TRUE(dark(int(11 * perMm), int(61.42 * perMm)));
+    EXPECT_TRUE(dark(int(199 * perMm), int(61.42 * perMm)));
+    EXPECT_FALSE(dark(int(9 * perMm), int(61.42 * perMm)));
+    EXPECT_FALSE(anyDark(10, 62.5, 200, 66));       // below it, before the exam type
+    EXPECT_TRUE(anyDark(20.58, 42.02, 30.9, 46.5)); // "Nome:"
+    EXPECT_TRUE(anyDark(20.58, 80.64, 60, 84.5));   // the report text
+    EXPECT_FALSE(anyDark(0, 282, 209, 296));        // footer space and margin
+}
+
+TEST_F(BackendTest, SavedPagesLoadBackAndPaintTheSame) {
+    const PreparedReport pages = rep.Prepare();
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(report::SavePages(pages, buffer));
+    buffer.seek(0);
+    const std::optional<PreparedReport> loaded = report::LoadPages(buffer);
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_EQ(loaded->pages.size(), pages.pages.size());
+    std::shared_ptr<const QTextDocument> shared;
+    for (std::size_t p = 0; p < pages.pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const Page& a = pages.pages[p];
+        const Page& b = loaded->pages[p];
+        EXPECT_EQ(b.size, a.size);
+        ASSERT_EQ(b.bands.size(), a.bands.size());
+        for (std::size_t i = 0; i < a.bands.size(); ++i) {
+            EXPECT_EQ(b.bands[i].band, a.bands[i].band);
+            EXPECT_EQ(b.bands[i].rect, a.bands[i].rect);
+            EXPECT_EQ(b.bands[i].continuation, a.bands[i].continuation);
+        }
+        const auto ta = a.Texts(), tb = b.Texts();
+        ASSERT_EQ(tb.size(), ta.size());
+        for (std::size_t i = 0; i < ta.size(); ++i) {
+            EXPECT_EQ(tb[i]->element, ta[i]->element);
+            EXPECT_EQ(tb[i]->text, ta[i]->text);
+            EXPECT_EQ(tb[i]->rect, ta[i]->rect);
+            EXPECT_EQ(tb[i]->clip, ta[i]->clip);
+            EXPECT_EQ(tb[i]->font, ta[i]->font);
+        }
+        const auto ra = a.RichTexts(), rb = b.RichTexts();
+        ASSERT_EQ(rb.size(), ra.size());
+        for (std::size_t i = 0; i < ra.size(); ++i) {
+            EXPECT_EQ(rb[i]->rect, ra[i]->rect);
+            EXPECT_EQ(rb[i]->sourceTop, ra[i]->sourceTop);
+            EXPECT_EQ(rb[i]->document->toPlainText(), ra[i]->document->toPlainText());
+            if (!shared)
+                shared = rb[i]->document;
+            EXPECT_EQ(rb[i]->document, shared); // slices still share their document
+        }
+        EXPECT_EQ(report::RenderPage(b, 60), report::RenderPage(a, 60));
+    }
+
+    // Anything else is refused.
+    const QByteArray good = buffer.data();
+    QByteArray wrongMagic = good;
+    wrongMagic[0] = 'X';
+    QByteArray newerVersion = good;
+    newerVersion[5] = char(newerVersion[5] + 1);
+    for (const QByteArray& bad : {QByteArray(), wrongMagic, newerVersion,
+                                  good.left(good.size() / 2), QByteArray("not a report at all")}) {
+        QBuffer in;
+        in.setData(bad);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(report::LoadPages(in).has_value()) << bad.size();
+    }
+}
+
+TEST_F(BackendTest, PreviewIsNotModalAndReturnsWhenItsWindowCloses) {
+    QPointer<TQRPreview> seen;
+    bool ran = false, visible = false, modal = true;
+    int pageCount = 0;
+    std::vector<int> visited;
+    bool nextEnabledAtEnd = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            seen = rep.PreviewWindow();
+            if (!seen)
+                return;
+            visible = seen->isVisible();
+            modal = seen->isModal() || QApplication::activeModalWidget() != nullptr;
+            pageCount = seen->PageCount();
+            visited.push_back(seen->CurrentPage());
+            for (const char* action :
+                 {"actionNextPage", "actionNextPage", "actionPriorPage", "actionLastPage"}) {
+                seen->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+                visited.push_back(seen->CurrentPage());
+            }
+            nextEnabledAtEnd =
+                seen->findChild<QAction*>(QStringLiteral("actionNextPage"))->isEnabled();
+            const int zoom = seen->Zoom();
+            seen->findChild<QAction*>(QStringLiteral("actionZoomIn"))->trigger();
+            EXPECT_GT(seen->Zoom(), zoom);
+            seen->findChild<QAction*>(QStringLiteral("actionClose"))->trigger();
+        },
+        Qt::QueuedConnection);
+    rep.Preview();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(visible);
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(pageCount, 2);
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 1, 0, 1}));
+    EXPECT_FALSE(nextEnabledAtEnd);
+    EXPECT_TRUE(seen.isNull()); // the window is gone once the call returns
+    EXPECT_EQ(rep.PreviewWindow(), nullptr);
+}
+
+TEST_F(BackendTest, PrinterSetupInThePreviewStaysWithTheReport) {
+    printers->setup = [](TQRPrinterSettings& settings, TPrinterOrientation& orientation) {
+        settings.PrinterName = QStringLiteral("Second");
+        settings.Copies = 3;
+        settings.FirstPage = 2;
+        settings.LastPage = 2;
+        orientation = TPrinterOrientation::poLandscape;
+        return true;
+    };
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            TQRPreview* window = rep.PreviewWindow();
+            if (!window)
+                return;
+            window->findChild<QAction*>(QStringLiteral("actionPrinterSetup"))->trigger();
+            window->close();
+        },
+        Qt::QueuedConnection);
+    rep.Preview();
+    EXPECT_EQ(rep.PrinterSettings.PrinterName, QStringLiteral("Second"));
+    EXPECT_EQ(rep.PrinterSettings.Copies, 3);
+    EXPECT_EQ(rep.PrinterSettings.FirstPage, 2);
+    EXPECT_EQ(rep.PrinterSettings.LastPage, 2);
+    EXPECT_EQ(rep.Page.Orientation, TPrinterOrientation::poLandscape);
+    EXPECT_EQ(rep.Prepare().pages.at(0).size, QSizeF(297, 210)); // later runs use it
+
+    // A cancelled set-up changes nothing.
+    printers->setup = [](TQRPrinterSettings& settings, TPrinterOrientation&) {
+        settings.Copies = 9;
+        return false;
+    };
+    EXPECT_FALSE(rep.PrinterSetup());
+    EXPECT_EQ(rep.PrinterSettings.Copies, 3);
+}
+
+TEST_F(BackendTest, PreviewLoadsSavedPages) {
+    const QString file = dir.filePath(QStringLiteral("pages.qrp"));
+    TQRPreview first(&rep, rep.Prepare());
+    ASSERT_TRUE(first.SaveToFile(file));
+    module.SetExam({5, 3500, 52, EncodeDate(2024, 11, 4), QStringLiteral("curto"), 1});
+    TQRPreview second(&rep, rep.Prepare());
+    EXPECT_EQ(second.PageCount(), 1);
+    EXPECT_FALSE(second.LoadFromFile(dir.filePath(QStringLiteral("none.qrp"))));
+    EXPECT_EQ(second.PageCount(), 1);
+    ASSERT_TRUE(second.LoadFromFile(file));
+    EXPECT_EQ(second.PageCount(), 2);
+    EXPECT_EQ(second.CurrentPage(), 0);
+    EXPECT_EQ(report::RenderPage(second.Pages().pages[1], 30),
+              report::RenderPage(first.Pages().pages[1], 30));
+}
+
+TEST_F(BackendTest, PrintWithoutAnyPrinterDoesNothing) {
+    printers->names.clear();
+    printers->defaultName.clear();
+    int events = 0;
+    auto original = rep.doctor->OnPrint;
+    rep.doctor->OnPrint = [&](QObject* sender, QString& value) {
+        ++events;
+        original(sender, value);
+    };
+    const int windows = QApplication::topLevelWidgets().size();
+    rep.Print();
+    EXPECT_TRUE(printers->opened.isEmpty());
+    EXPECT_EQ(events, 0); // not even laid out
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_FALSE(QFile::exists(printers->outputFile));
+}
+
+TEST_F(BackendTest, PrintersResolveToTheStoredThenTheDefaultPrinter) {
+    const struct {
+        QStringList names;
+        const char *defaultName, *stored, *expected;
+    } cases[] = {
+        {{"First", "Second"}, "First", "", "First"},
+        {{"First", "Second"}, "First", "Second", "Second"},
+        {{"First", "Second"}, "Second", "Gone", "Second"},
+        {{"First", "Second"}, "", "", "First"},
+        {{}, "First", "First", ""},
+    };
+    for (const auto& c : cases) {
+        printers->names = c.names;
+        printers->defaultName = QString::fromLatin1(c.defaultName);
+        EXPECT_EQ(printers->ResolvePrinterName(QString::fromLatin1(c.stored)),
+                  QString::fromLatin1(c.expected))
+            << c.stored;
+    }
+}
+
+TEST_F(BackendTest, PrintGoesToTheReportsPrinterWithAProgressWindow) {
+    REQUIRE_PDFTOTEXT();
+    rep.PrinterSettings.PrinterName = QStringLiteral("Second");
+    bool progressShown = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+                    progressShown = progressShown || progress->isVisible();
+        },
+        Qt::QueuedConnection);
+    rep.Print();
+    EXPECT_EQ(printers->opened, QStringList{QStringLiteral("Second")});
+    EXPECT_TRUE(progressShown);
+    const QStringList pages = PdfPages(printers->outputFile);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("MARIA DA SILVA")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("DR. COSTA")));
+}
+
+TEST_F(BackendTest, PrintHonoursPageRangeAndCopies) {
+    REQUIRE_PDFTOTEXT();
+    rep.PrinterSettings.FirstPage = 2;
+    rep.PrinterSettings.LastPage = 2;
+    rep.PrinterSettings.Copies = 2; // a PDF printer cannot make copies: pages repeat
+    rep.Print();
+    const QStringList pages = PdfPages(printers->outputFile);
+    ASSERT_EQ(pages.size(), 2);
+    for (const QString& page : pages) {
+        EXPECT_TRUE(page.contains(QStringLiteral("DR. COSTA")));
+        EXPECT_FALSE(page.contains(QStringLiteral("MARIA DA SILVA")));
+    }
+}
+
+TEST_F(BackendTest, CancelInTheProgressWindowStopsPrinting) {
+    REQUIRE_PDFTOTEXT();
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+                    progress->cancel();
+        },
+        Qt::QueuedConnection);
+    rep.Print();
+    EXPECT_EQ(PdfPages(printers->outputFile).size(), 1);
+}
+
+} // namespace
