@@ -402,6 +402,11 @@ bool TDataSet::Locate(const QString& keyField, const QVariant& keyValue, TLocate
     CheckActive();
     TField* field = FieldByName(keyField);
     CheckBrowseMode();
+    // A fractional number never equals a whole-number field; converting it
+    // would round it onto some other row.
+    if (field->IsNumeric() && field->DataType() != TFieldType::ftFloat && keyValue.typeId() == QMetaType::Double &&
+        keyValue.toDouble() != std::trunc(keyValue.toDouble()))
+        return false;
     QVariant key = LocateKeyFor(field, keyValue);
     int index = CursorLocate(field, key, options);
     if (index < 0)

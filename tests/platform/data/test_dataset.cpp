@@ -195,6 +195,8 @@ TEST_F(DataSetTest, LocateComparesEachKindAsTheFieldDoes) {
         {pac, "DNASC", EncodeDate(2020, 2, 29) + EncodeTime(8, 15, 0, 0), 0, true, nome, "ANA"},
         {pac, "DNASC", EncodeDate(2020, 2, 29), 0, false, nome, "ANA"},
         {pac, "NF", 0, both, false, nome, "ANA"},
+        {pac, "NF", 2.6, 0, false, nome, "ANA"},
+        {pac, "NF", 3.0, 0, true, nome, "bruno"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.dataSet->Locate(QString::fromLatin1(c.field), c.key, c.options), c.found)
