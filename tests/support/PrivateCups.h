@@ -90,21 +90,29 @@ public:
     QString Error() const { return error_; }
     QString OutputDir() const { return dir_.filePath(QStringLiteral("out")); }
 
-    // The PDF files the queue has written, once there are `count` of them
-    // (or what there is after `timeoutMs`).
+    // The PDF files the queue has written, once there are `count` of them and
+    // no job is still being processed (or what there is after `timeoutMs`).
     QStringList WaitForPdfs(int count, int timeoutMs = 60000) const {
         QElapsedTimer waited;
         waited.start();
         QStringList files;
         do {
             files = QDir(OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-            if (files.size() >= count)
+            if (files.size() >= count && ActiveJobs() == 0)
                 break;
             QTest::qWait(50);
         } while (waited.elapsed() < timeoutMs);
         for (QString& f : files)
             f = QDir(OutputDir()).filePath(f);
         return files;
+    }
+
+    // Jobs queued or printing; a file the queue writes is complete only when none are.
+    static int ActiveJobs() {
+        cups_job_t* jobs = nullptr;
+        int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(n > 0 ? n : 0, jobs);
+        return n;
     }
 
 private:

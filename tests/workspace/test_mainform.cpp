@@ -1,0 +1,489 @@
+#include "WorkspaceFixture.h"
+
+#include "database/DM.h"
+#include "platform/data/DataSource.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Hints.h"
+#include "workspace/Main.h"
+
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+const QString kQuestion =
+    QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
+
+// A point of the screen outside every window of these tests.
+const QPoint kNowhere(1200, 900);
+
+class MainFormTest : public WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        app = std::make_unique<TApplication>();
+        app->Initialize();
+        app->SetTitle(QStringLiteral("Ulmaro"));
+        app->CreateForm(MainForm);
+    }
+    void TearDown() override {
+        app.reset();
+        WorkspaceTest::TearDown();
+    }
+
+    void Show() {
+        QCursor::setPos(kNowhere);
+        MainForm->move(0, 0);
+        MainForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+    }
+
+    std::unique_ptr<TApplication> app;
+};
+
+TEST_F(MainFormTest, WindowPagesAndStatusLine) {
+    EXPECT_EQ(app->MainForm(), MainForm);
+    EXPECT_EQ(MainForm->windowTitle(),
+              QStringLiteral("Relatório Ulmaro / Fetal - ver. 1.1.0.0 (stand alone)"));
+    EXPECT_EQ(MainForm->width(), 699);
+    EXPECT_EQ(MainForm->height() - MainForm->MainMenu->sizeHint().height(), 506);
+    Show();
+    EXPECT_EQ(MainForm->height() - MainForm->MainMenu->height(), 506);
+    EXPECT_EQ(ComponentRegistry::instance().Resolve(QStringLiteral("MainForm.StatusLine")),
+              MainForm->StatusLine);
+
+    QTabWidget* pages = MainForm->PageControl1;
+    EXPECT_EQ(pages->tabPosition(), QTabWidget::West);
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->widget(0), MainForm->TabSheet1);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("Pacientes"));
+    EXPECT_EQ(pages->widget(1), MainForm->TabSheet2);
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("Modelos de Relatório"));
+    EXPECT_EQ(pages->currentWidget(), MainForm->TabSheet1);
+    EXPECT_EQ(pages->tabBar()->focusPolicy(), Qt::NoFocus);
+
+    struct Panel {
+        QLabel* label;
+        const char* text;
+        Qt::Alignment alignment;
+    } panels[] = {
+        {MainForm->StatusPanel0, "", Qt::AlignLeft},
+        {MainForm->StatusPanel1, "Relatório Ecocardiográfico", Qt::AlignHCenter},
+        {MainForm->StatusPanel2, "www.example.org", Qt::AlignHCenter},
+        {MainForm->StatusPanel3, "versão 2.6.5.0", Qt::AlignLeft},
+    };
+    for (const Panel& p : panels) {
+        EXPECT_EQ(p.label->parentWidget(), MainForm->StatusLine);
+        EXPECT_EQ(p.label->text(), QString::fromUtf8(p.text));
+        EXPECT_EQ(p.label->alignment() & Qt::AlignHorizontal_Mask, p.alignment) << p.text;
+    }
+}
+
+TEST_F(MainFormTest, OnlyTheLastStatusPanelFollowsTheWindowsWidth) {
+    Show();
+    auto widths = [] {
+        return std::vector<int>{MainForm->StatusPanel0->width(), MainForm->StatusPanel1->width(),
+                                MainForm->StatusPanel2->width(), MainForm->StatusPanel3->width()};
+    };
+    ASSERT_EQ(MainForm->width(), 699);
+    const int lastAtStart = widths()[3];
+    EXPECT_GE(lastAtStart, 50);
+    for (int width : {780, 720, 660, 699}) {
+        MainForm->resize(width, MainForm->height());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->width() == width; }));
+        MainForm->layout()->activate();
+        MainForm->StatusLine->layout()->activate();
+        const std::vector<int> w = widths();
+        EXPECT_EQ(w[0], 350) << width;
+        EXPECT_EQ(w[1], 140) << width;
+        EXPECT_EQ(w[2], 110) << width;
+        EXPECT_EQ(w[3], lastAtStart + width - 699) << width;
+        // The last panel reaches the size grip at the bar's right end.
+        EXPECT_GT(MainForm->StatusPanel3->geometry().right(), MainForm->StatusLine->width() - 30);
+    }
+}
+
+TEST_F(MainFormTest, ToolbarItemsFromLeftToRight) {
+    Show();
+    struct Item {
+        const char* name;
+        int width;
+        const char* caption; // nullptr: a gap; "|": a gap with a line
+        const char* hint;
+        int picture;
+        int tag;
+    } items[] = {
+        {"ToolButton4", 25, nullptr, "", 0, 0},
+        {"BotaoPsq", 68, "pacientes", "pesquisa de paciente", 0, 10},
+        {"ToolButton9", 8, nullptr, "", 0, 0},
+        {"ToolButton5", 68, "exames", "pesquisa por exames", 4, 11},
+        {"ToolButton1", 8, nullptr, "", 0, 0},
+        {"ToolButton8", 68, "avançada", "pesquisa avançada de pacientes...", 2, 0},
+        {"ToolButton3", 20, "|", "", 0, 0},
+        {"BotaoPrn", 68, "imprimir", "imprimir relatório", 1, 0},
+        {"ToolButton2", 8, nullptr, "", 0, 0},
+        {"ToolButton6", 68, "pré-visualisar", "pré-visualisar relatório", 3, 0},
+        {"ToolButton7", 14, "|", "", 0, 0},
+    };
+    EXPECT_EQ(MainForm->ToolBar1->height(), 39);
+    ASSERT_EQ(MainForm->ImageList1.size(), 5);
+    for (const QIcon& picture : MainForm->ImageList1)
+        EXPECT_EQ(picture.availableSizes(), QList<QSize>{QSize(16, 16)});
+    int previousRight = -1;
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        auto* widget = MainForm->ToolBar1->findChild<QWidget*>(QString::fromLatin1(item.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_EQ(widget->width(), item.width);
+        EXPECT_GT(widget->x(), previousRight);
+        previousRight = widget->geometry().right();
+        auto* button = qobject_cast<QToolButton*>(widget);
+        auto* line = qobject_cast<QFrame*>(widget);
+        if (!item.caption) {
+            EXPECT_EQ(button, nullptr);
+            EXPECT_EQ(line, nullptr);
+            continue;
+        }
+        if (QString::fromLatin1(item.caption) == QLatin1String("|")) {
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->frameShape(), QFrame::VLine);
+            continue;
+        }
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->height(), 36);
+        EXPECT_EQ(button->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(HintOf(button), QString::fromUtf8(item.hint));
+        EXPECT_EQ(button->property("Tag").toInt(), item.tag);
+        EXPECT_EQ(button->icon().cacheKey(), MainForm->ImageList1[item.picture].cacheKey());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_TRUE(button->autoRaise());
+    }
+}
+
+TEST_F(MainFormTest, MenuItemsWithTheirHintsShortcutsStatesAndTags) {
+    struct Entry {
+        const char* name;
+        const char* caption; // nullptr: a separator
+        const char* hint;
+        const char* shortcut;
+        bool enabled;
+        int tag;
+    };
+    const std::map<QMenu*, std::vector<Entry>> menus = {
+        {MainForm->FileMenu,
+         {
+             {"FileNewItem", "&Pesquisar Pacientes", "Pesquisar Paciente", "Ctrl+F", true, 0},
+             {"PesquisarExamespordia1", "Pesquisar Exames por &Dia", "", "Ctrl+D", true, 0},
+             {"N1", nullptr, "", "", true, 0},
+             {"NovoPaciente1", "&Novo Paciente", "", "Ctrl+N", false, 0},
+             {"NovoExame1", "Novo &Exame", "", "Ctrl+E", true, 0},
+             {"FileOpenItem", nullptr, "Open an existing file", "", true, 0},
+             {"FilePrintItem", "&Imprimir", "Imprimir Relatório", "Ctrl+P", true, 0},
+             {"VerAntes1", "Ver Antes", "", "", true, 0},
+             {"FilePrintSetupItem", "C&onfig. Impressora", "Configurar a Impressora", "", true, 0},
+             {"N4", nullptr, "", "", true, 0},
+             {"FileExitItem", "&Saír", "Exit this application", "", true, 0},
+         }},
+        {MainForm->Ver1,
+         {
+             {"Pacientes1", "&Pacientes", "", "", true, 0},
+             {"N8", nullptr, "", "", true, 0},
+             {"Frases1", "&Frases", "", "F5", true, 1},
+             {"Concluses1", "&Conclusões", "", "F8", true, 2},
+             {"N5", nullptr, "", "", true, 0},
+         }},
+        {MainForm->Ajuda1,
+         {
+             {"Acercade1", "A&cerca de...", "", "", true, 0},
+             {"N3", nullptr, "", "", true, 0},
+             {"Ajuda2", "&Ajuda", "", "", false, 0},
+         }},
+    };
+    EXPECT_EQ(MainForm->MainMenu->actions(),
+              (QList<QAction*>{MainForm->FileMenu->menuAction(), MainForm->Ver1->menuAction(),
+                               MainForm->Ajuda1->menuAction()}));
+    EXPECT_EQ(MainForm->FileMenu->title(), QStringLiteral("&Acções"));
+    EXPECT_EQ(MainForm->Ver1->title(), QStringLiteral("&Ver"));
+    EXPECT_EQ(MainForm->Ajuda1->title(), QStringLiteral("Aju&da"));
+    for (const auto& [menu, entries] : menus) {
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<int>(entries.size())) << menu->title().toStdString();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            QAction* action = actions[static_cast<int>(i)];
+            SCOPED_TRACE(e.name);
+            EXPECT_EQ(action->objectName(), QString::fromLatin1(e.name));
+            EXPECT_EQ(action->isSeparator(), e.caption == nullptr);
+            if (e.caption) {
+                EXPECT_EQ(action->text(), QString::fromUtf8(e.caption));
+            }
+            EXPECT_EQ(HintOf(action), QString::fromUtf8(e.hint));
+            EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(e.shortcut)));
+            EXPECT_EQ(action->isEnabled(), e.enabled);
+            EXPECT_EQ(action->property("Tag").toInt(), e.tag);
+        }
+    }
+}
+
+TEST_F(MainFormTest, HintsReachTheFirstStatusPanel) {
+    Show();
+    struct Step {
+        QWidget* target;
+        const char* hint;
+    } steps[] = {
+        {MainForm->ToolButton8, "pesquisa avançada de pacientes..."},
+        {MainForm->StatusLine, ""},
+        {MainForm->BotaoPrn, "imprimir relatório"},
+        {MainForm->TabSheet1, ""},
+    };
+    for (const Step& s : steps) {
+        QTest::mouseMove(s.target);
+        EXPECT_EQ(MainForm->StatusPanel0->text(), QString::fromUtf8(s.hint)) << s.hint;
+    }
+
+    QTest::mouseMove(MainForm->BotaoPsq);
+    ASSERT_EQ(MainForm->StatusPanel0->text(), QStringLiteral("pesquisa de paciente"));
+    QMenuBar* bar = MainForm->MainMenu;
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(MainForm->FileMenu->menuAction()).center());
+    QMenu* menu = MainForm->FileMenu;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    struct Item {
+        QAction* item;
+        const char* hint;
+    } items[] = {
+        {MainForm->FilePrintSetupItem, "Configurar a Impressora"},
+        {MainForm->VerAntes1, ""},
+        {MainForm->FileExitItem, "Exit this application"},
+    };
+    for (const Item& i : items) {
+        QTest::mouseMove(menu, menu->actionGeometry(i.item).center());
+        EXPECT_EQ(MainForm->StatusPanel0->text(), QString::fromUtf8(i.hint))
+            << i.item->objectName().toStdString();
+    }
+    menu->close();
+}
+
+// A control that records the keys it is given.
+struct KeyLog : QLineEdit {
+    std::vector<QKeySequence> keys;
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt)
+            keys.emplace_back(QKeyCombination(event->modifiers(), Qt::Key(key)));
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+TEST_F(MainFormTest, MenuKeysActFromEveryWindowBeforeTheFocusedControl) {
+    // A control on the patients page, and another window of the program.
+    auto* pageEditor = new KeyLog;
+    (new QVBoxLayout(MainForm->TabSheet1))->addWidget(pageEditor);
+    Show();
+    QWidget picker;
+    auto* pickerEditor = new KeyLog;
+    (new QVBoxLayout(&picker))->addWidget(pickerEditor);
+    picker.setGeometry(750, 0, 300, 100);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+
+    std::map<QAction*, int> runs;
+    for (QAction* item : MainForm->findChildren<QAction*>())
+        QObject::connect(item, &QAction::triggered, MainForm, [&runs, item] { ++runs[item]; });
+
+    struct Case {
+        const char* name;
+        KeyLog* editor;
+        QKeySequence key;
+        QAction* item; // nullptr: the key does nothing
+    } cases[] = {
+        {"Ctrl+P in another window", pickerEditor, QKeySequence(Qt::CTRL | Qt::Key_P),
+         MainForm->FilePrintItem},
+        {"Ctrl+E on the patients page", pageEditor, QKeySequence(Qt::CTRL | Qt::Key_E),
+         MainForm->NovoExame1},
+        {"F8 in another window", pickerEditor, QKeySequence(Qt::Key_F8), MainForm->Concluses1},
+        {"Ctrl+N on the patients page", pageEditor, QKeySequence(Qt::CTRL | Qt::Key_N), nullptr},
+        {"Ctrl+N in another window", pickerEditor, QKeySequence(Qt::CTRL | Qt::Key_N), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.editor->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.editor->window()));
+        c.editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.editor->hasFocus(); }));
+        runs.clear();
+        c.editor->keys.clear();
+        QTest::keySequence(c.editor, c.key);
+        if (c.item)
+            EXPECT_EQ(runs, (std::map<QAction*, int>{{c.item, 1}}));
+        else
+            EXPECT_TRUE(runs.empty());
+        EXPECT_TRUE(c.editor->keys.empty());
+    }
+    // Ordinary keys still reach the control.
+    QTest::keyClicks(pickerEditor, QStringLiteral("ab"));
+    EXPECT_EQ(pickerEditor->text(), QStringLiteral("ab"));
+}
+
+TEST_F(MainFormTest, PrintSetUpShowsThePrintDialogAndChangesNothing) {
+    Show();
+    for (TModalResult answer : {mrOk, mrCancel}) {
+        dialogs->Clear();
+        dialogs->Answer(answer);
+        MainForm->FilePrintSetupItem->trigger();
+        ASSERT_EQ(dialogs->Boxes().size(), 1u);
+        EXPECT_EQ(dialogs->Boxes().front().kind, DialogKind::PrintDialog);
+        EXPECT_TRUE(MainForm->isVisible());
+    }
+}
+
+// The main window over the demo database, for closing with rows pending.
+class ClosingTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        folder = CreateDemoDatabase();
+        MainFormTest::SetUp();
+        app->CreateForm(DataModule1);
+        ASSERT_TRUE(dialogs->Boxes().empty());
+        Show();
+        TablePac()->First();
+        patientName = DataModule1->TablePacNOME->AsString();
+        patientNumber = DataModule1->TablePacCODIGO->AsInteger();
+        examsAtStart = StoredExams();
+    }
+
+    static TTable* TablePac() { return DataModule1->TablePac; }
+    static TTable* TableEco() { return DataModule1->TableEco; }
+
+    // Closes the window as the user does; true when it closed.
+    static bool CloseWindow() {
+        MainForm->FileExitItem->trigger();
+        return !MainForm->isVisible();
+    }
+
+    // A new exam for the current patient, weighing 3200 g, not yet stored.
+    static void InsertExam() {
+        TableEco()->Insert();
+        DataModule1->TableEcoPeso->SetAsInteger(3200);
+    }
+
+    QString Scalar(const QString& sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(
+            QDir(folder).filePath(QStringLiteral("database.sqlite")).toUtf8().constData(), &db,
+            SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        QString value;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            value =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return value;
+    }
+    int StoredExams() const { return Scalar(QStringLiteral("select count(*) from eco")).toInt(); }
+    QString StoredName() const {
+        return Scalar(QStringLiteral("select nome from bddid where nf = %1").arg(patientNumber));
+    }
+
+    QString folder;
+    QString patientName;
+    int patientNumber = 0;
+    int examsAtStart = 0;
+};
+
+// Stands in for an edit control of the patients page holding typed text
+// that has not yet reached the field.
+struct TypedName : TDataLink {
+    QString text;
+    void UpdateData() override { DataModule1->TablePacNOME->SetAsString(text); }
+};
+
+TEST_F(ClosingTest, NothingPendingClosesWithoutAQuestion) {
+    TablePac()->Edit(); // an edit without any change
+    EXPECT_TRUE(CloseWindow());
+    EXPECT_TRUE(dialogs->Boxes().empty());
+}
+
+TEST_F(ClosingTest, YesStoresTheExamAndTheTypedPatientThenCloses) {
+    TypedName typed;
+    typed.SetDataSource(DataModule1->DataSourcePac);
+    typed.text = QStringLiteral("NOME ESCRITO");
+    // The patient first: a mode change of the patient would store the exam.
+    TablePac()->Edit();
+    InsertExam();
+    dialogs->Answer(mrYes);
+    EXPECT_TRUE(CloseWindow());
+    ASSERT_EQ(dialogs->Boxes().size(), 1u);
+    const ScriptedDialogs::Record& box = dialogs->Boxes().front();
+    EXPECT_EQ(box.text, kQuestion);
+    EXPECT_EQ(box.kind, DialogKind::MessageDlg);
+    EXPECT_EQ(box.icon, DialogIcon::Question);
+    EXPECT_EQ(box.buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo, mbCancel}));
+    EXPECT_EQ(StoredExams(), examsAtStart + 1);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select peso from eco where codigopaciente = %1 and peso = 3200")
+                   .arg(patientNumber)),
+        QStringLiteral("3200"));
+    EXPECT_EQ(StoredName(), QStringLiteral("NOME ESCRITO"));
+}
+
+TEST_F(ClosingTest, TextTypedIntoAPatientControlCountsAsAChange) {
+    TypedName typed;
+    typed.SetDataSource(DataModule1->DataSourcePac);
+    typed.text = QStringLiteral("OUTRO NOME");
+    TablePac()->Edit();
+    ASSERT_FALSE(TablePac()->Modified());
+    dialogs->Answer(mrYes);
+    EXPECT_TRUE(CloseWindow());
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kQuestion});
+    EXPECT_EQ(StoredName(), QStringLiteral("OUTRO NOME"));
+}
+
+TEST_F(ClosingTest, NoAbandonsBothAndCloses) {
+    TablePac()->Edit();
+    DataModule1->TablePacNOME->SetAsString(QStringLiteral("NUNCA GRAVADO"));
+    InsertExam();
+    dialogs->Answer(mrNo);
+    EXPECT_TRUE(CloseWindow());
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kQuestion});
+    EXPECT_EQ(TableEco()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(TablePac()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(StoredExams(), examsAtStart);
+    EXPECT_EQ(StoredName(), patientName);
+}
+
+TEST_F(ClosingTest, CancelKeepsTheWindowAndWhatWasTyped) {
+    InsertExam();
+    dialogs->Answer(mrCancel);
+    EXPECT_FALSE(CloseWindow());
+    EXPECT_EQ(dialogs->Texts(), std::vector<QString>{kQuestion});
+    EXPECT_EQ(TableEco()->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(DataModule1->TableEcoPeso->AsInteger(), 3200);
+    EXPECT_EQ(StoredExams(), examsAtStart);
+}
+
+TEST_F(ClosingTest, AStoreThatFailsIsShownAndTheWindowStays) {
+    InsertExam();
+    DataModule1->TableEcoCodigoExame->Clear();
+    dialogs->Answer(mrYes);
+    EXPECT_FALSE(CloseWindow());
+    ASSERT_EQ(dialogs->Boxes().size(), 2u);
+    EXPECT_EQ(dialogs->Boxes()[0].text, kQuestion);
+    EXPECT_EQ(dialogs->Boxes()[1].kind, DialogKind::Error);
+    EXPECT_EQ(dialogs->Boxes()[1].text, QStringLiteral("Field 'CodigoExame' must have a value"));
+    EXPECT_EQ(TableEco()->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(StoredExams(), examsAtStart);
+}
+
+} // namespace

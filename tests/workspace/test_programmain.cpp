@@ -1,0 +1,193 @@
+#include "WorkspaceFixture.h"
+
+#include "database/DM.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "workspace/Inicio.h"
+#include "workspace/Main.h"
+#include "workspace/ProgramMain.h"
+
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <vector>
+
+inline void PrintTo(const StartupStep& step, std::ostream* os) {
+    *os << "{" << step.name.toStdString() << ", " << step.position << "}";
+}
+
+namespace {
+
+class ProgramMainTest : public WorkspaceTest {
+protected:
+    // Runs the program, recording its steps; `check` sees each step as it
+    // is taken. Once the message loop runs, the main window is closed.
+    int Start(const std::function<void(const StartupStep&)>& check = {}) {
+        return ProgramMain([this, check](const StartupStep& step) {
+            steps.push_back(step);
+            if (check)
+                check(step);
+            if (step.name == QLatin1String("Run"))
+                QTimer::singleShot(0, [this] {
+                    mainWindowShownInLoop = MainForm && MainForm->isVisible();
+                    MainForm->close();
+                });
+        });
+    }
+
+    std::vector<StartupStep> steps;
+    bool mainWindowShownInLoop = false;
+};
+
+StartupStep Step(const char* name, int position) {
+    return StartupStep{QString::fromUtf8(name), position};
+}
+
+TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
+    CreateDemoDatabase();
+    int checks = 0;
+    const int exitCode = Start([&](const StartupStep& step) {
+        if (step.name == QLatin1String("FormInicio shown")) {
+            ++checks;
+            EXPECT_TRUE(FormInicio->isVisible());
+            EXPECT_TRUE(FormInicio->windowHandle()->isExposed());
+            EXPECT_EQ(Application->MainForm(), nullptr);
+        } else if (step.name == QLatin1String("Title")) {
+            ++checks;
+            EXPECT_EQ(Application->Title(), QStringLiteral("Ulmaro"));
+            EXPECT_TRUE(Application->HelpFile.isEmpty());
+        } else if (step.name == QLatin1String("MainForm created")) {
+            ++checks;
+            // The splash window came first, yet the main window is MainForm;
+            // it stays hidden while the splash window is up.
+            EXPECT_EQ(Application->MainForm(), MainForm);
+            EXPECT_TRUE(FormInicio->isVisible());
+            EXPECT_FALSE(MainForm->isVisible());
+            EXPECT_EQ(DataModule1, nullptr);
+        } else if (step.name == QLatin1String("DataModule1 created")) {
+            ++checks;
+            EXPECT_TRUE(DataModule1->TableEco->Active());
+            EXPECT_FALSE(MainForm->isVisible());
+        } else if (step.name == QLatin1String("Run")) {
+            ++checks;
+            EXPECT_EQ(FormInicio, nullptr);
+            EXPECT_FALSE(MainForm->isVisible());
+        }
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(checks, 5);
+    const std::vector<StartupStep> expected = {
+        Step("Initialize", -1),
+        Step("FormInicio created", 0),
+        Step("FormInicio shown", 0),
+        Step("progress", 2),
+        Step("Title", 2),
+        Step("MainForm created", 2),
+        Step("progress", 4),
+        Step("DataModule1 created", 4),
+        Step("progress", 6),
+        Step("progress", 8),
+        Step("progress", 10),
+        Step("progress at maximum", 10),
+        Step("FormInicio hidden", 10),
+        Step("FormInicio freed", -1),
+        Step("Run", -1),
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(mainWindowShownInLoop);
+    EXPECT_TRUE(dialogs->Boxes().empty());
+    // The application object has freed everything it owned.
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+}
+
+TEST_F(ProgramMainTest, EachGlobalHoldsItsObjectBeforeTheObjectIsBuilt) {
+    CreateDemoDatabase();
+    std::vector<QString> seen;
+    auto watch = [&](const char* name, std::function<QObject*()> global) {
+        ComponentRegistry::instance().Bind(QString::fromLatin1(name), nullptr,
+                                           [&seen, name, global](QObject* object) {
+                                               // Registration happens while the
+                                               // object is still being built.
+                                               EXPECT_EQ(global(), object) << name;
+                                               seen.push_back(QString::fromLatin1(name));
+                                           });
+    };
+    watch("MainForm", [] { return static_cast<QObject*>(MainForm); });
+    watch("DataModule1", [] { return static_cast<QObject*>(DataModule1); });
+    EXPECT_EQ(Start(), 0);
+    EXPECT_EQ(seen,
+              (std::vector<QString>{QStringLiteral("MainForm"), QStringLiteral("DataModule1")}));
+}
+
+TEST_F(ProgramMainTest, WithoutTheDatabaseStartUpStopsAtFourWithTheApplicationErrorBox) {
+    // No alias at all: the data module cannot connect while it is built.
+    bool mainWindowShown = true;
+    const int exitCode = Start([&](const StartupStep& step) {
+        if (step.name == QLatin1String("Application Error"))
+            mainWindowShown = MainForm && MainForm->isVisible();
+    });
+    EXPECT_EQ(exitCode, 1);
+    ASSERT_GE(steps.size(), 3u);
+    const std::vector<StartupStep> last(steps.end() - 3, steps.end());
+    EXPECT_EQ(last, (std::vector<StartupStep>{Step("MainForm created", 2), Step("progress", 4),
+                                              Step("Application Error", 4)}));
+    for (const StartupStep& step : steps)
+        EXPECT_FALSE(step.name.startsWith(QLatin1String("DataModule1"))) << step.name.toStdString();
+    EXPECT_FALSE(mainWindowShown);
+    // One box, and none of the data module's warnings before it.
+    ASSERT_EQ(dialogs->Boxes().size(), 1u);
+    const ScriptedDialogs::Record& box = dialogs->Boxes().front();
+    EXPECT_EQ(box.kind, DialogKind::ApplicationError);
+    EXPECT_EQ(box.caption, QStringLiteral("Application Error"));
+    EXPECT_EQ(box.icon, DialogIcon::Stop);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Cannot connect to database alias 'Orvanda2'")))
+        << box.text.toStdString();
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(FormInicio, nullptr);
+}
+
+TEST_F(ProgramMainTest, AnErrorInACreationHandlerIsShownOnceAndStartUpGoesOn) {
+    for (const char* object : {"MainForm", "DataModule1"}) {
+        SCOPED_TRACE(object);
+        ComponentRegistry::instance().Clear();
+        dialogs->Clear();
+        steps.clear();
+        const QString folder = QDir(env.Root()).filePath(QString::fromLatin1(object));
+        dbadmin::CreateDatabase(folder);
+        dbadmin::FillDemo(folder);
+        dbadmin::RegisterAlias(env.AliasFile(), QStringLiteral("Orvanda2"), folder);
+        // The object registers while it is built, before its creation
+        // handler runs: the handler is made to fail after doing its work.
+        ComponentRegistry::instance().Bind(QString::fromLatin1(object), nullptr, [](QObject* o) {
+            auto fail = [](std::function<void(QObject*)>& handler) {
+                handler = [original = handler](QObject* sender) {
+                    original(sender);
+                    throw Exception(QStringLiteral("falha na criação"));
+                };
+            };
+            if (auto* form = qobject_cast<TForm*>(o))
+                fail(form->OnCreate);
+            else if (auto* module = qobject_cast<TDataModule*>(o))
+                fail(module->OnCreate);
+        });
+        bool handlerDidItsWork = false;
+        const int exitCode = Start([&](const StartupStep& step) {
+            if (step.name == QLatin1String("Run"))
+                handlerDidItsWork = Application->OnHint && DataModule1->TablePac->Active();
+        });
+        EXPECT_EQ(exitCode, 0);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), Step("Run", -1));
+        EXPECT_TRUE(handlerDidItsWork);
+        EXPECT_TRUE(mainWindowShownInLoop);
+        ASSERT_EQ(dialogs->Boxes().size(), 1u);
+        EXPECT_EQ(dialogs->Boxes().front().kind, DialogKind::Error);
+        EXPECT_EQ(dialogs->Boxes().front().caption, QStringLiteral("Ulmaro"));
+        EXPECT_EQ(dialogs->Boxes().front().text, QStringLiteral("falha na criação"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "workspace/Main.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Hints.h"
+#include "platform/ui/Shortcuts.h"
+#include "workspace/Resources.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QTabBar>
+#include <initializer_list>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const char* const kUnsavedChangesQuestion =
+    "Existem alterações que não foram gravadas. Deseja gravá-las?";
+
+constexpr int kImageCount = 5;
+
+// Menu separators carry names too; the layout cannot give them one.
+void nameSeparators(QMenu* menu, std::initializer_list<const char*> names) {
+    auto name = names.begin();
+    for (QAction* action : menu->actions())
+        if (action->isSeparator() && name != names.end())
+            action->setObjectName(QString::fromLatin1(*name++));
+}
+
+bool editingRow(const TDataSet* dataSet) {
+    return dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert;
+}
+
+// Whether a row in edit or insert holds changes, counting text the user has
+// typed into a control but not yet left.
+bool hasUnsavedChanges(TDataSet* dataSet) {
+    if (!editingRow(dataSet))
+        return false;
+    dataSet->UpdateRecord();
+    return dataSet->Modified();
+}
+
+} // namespace
+
+TPrintDialog::TPrintDialog(QObject* owner, const QString& name) : QObject(owner) {
+    setObjectName(name);
+}
+
+TPrintDialog::~TPrintDialog() = default;
+
+QPrinter* TPrintDialog::Printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return printer_.get();
+}
+
+bool TPrintDialog::Execute() {
+    return Dialogs().ExecutePrintDialog(Printer());
+}
+
+TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
+    // Events belong to the layout: bound before its components load.
+    OnCreate = [this](QObject* sender) { FormCreate(sender); };
+    LoadWorkspaceResources();
+    setupUi(this);
+
+    // The layout's size is the client area under the menu bar.
+    MainLayout->setMenuBar(MainMenu);
+    resize(width(), height() + MainMenu->sizeHint().height());
+    nameSeparators(FileMenu, {"N1", "FileOpenItem", "N4"});
+    nameSeparators(Ver1, {"N8", "N5"});
+    nameSeparators(Ajuda1, {"N3"});
+    SetHint(findChild<QAction*>(QStringLiteral("FileOpenItem")),
+            QStringLiteral("Open an existing file"));
+
+    for (int i = 0; i < kImageCount; ++i)
+        ImageList1.append(QIcon(QStringLiteral(":/pictures/ImageList1-%1.png").arg(i)));
+    for (QToolButton* button : {BotaoPsq, ToolButton5, ToolButton8, BotaoPrn, ToolButton6})
+        button->setIcon(ImageList1.value(button->property("ImageIndex").toInt()));
+
+    // A sizeable window's status line ends in a size grip.
+    StatusLineLayout->addWidget(new QSizeGrip(StatusLine), 0, Qt::AlignRight | Qt::AlignBottom);
+
+    // The page control's tabs take no focus, so Tab passes over them.
+    PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+
+    PrintDialog = new TPrintDialog(this, QStringLiteral("PrintDialog"));
+    SetShowHint(this, true);
+    InstallMainMenuShortcuts(this, MainMenu);
+
+    // Commands bound to their components, as the layout names them.
+    ConnectHandler(FilePrintSetupItem, &QAction::triggered, this,
+                   &TMainForm::FilePrintSetupItemClick);
+    ConnectHandler(FileExitItem, &QAction::triggered, this, &TMainForm::FileExitItemClick);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() {
+    RemoveMainMenuShortcuts(MainMenu);
+    // The hint event calls into this window.
+    if (Application)
+        Application->OnHint = nullptr;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::FormCreate(QObject*) {
+    Application->OnHint = [this](QObject* sender) { ShowHint(sender); };
+}
+
+void TMainForm::ShowHint(QObject*) {
+    StatusPanel0->setText(Application->Hint());
+}
+
+void TMainForm::FilePrintSetupItemClick(QObject*) {
+    PrintDialog->Execute();
+}
+
+void TMainForm::FileExitItemClick(QObject*) {
+    close();
+}
+
+void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
+    if (!DataModule1)
+        return;
+    TTable* exam = DataModule1->TableEco;
+    TTable* patient = DataModule1->TablePac;
+    const bool examChanged = hasUnsavedChanges(exam);
+    const bool patientChanged = hasUnsavedChanges(patient);
+    if (!examChanged && !patientChanged)
+        return;
+    switch (MessageDlg(QString::fromUtf8(kUnsavedChangesQuestion), mtConfirmation,
+                       {mbYes, mbNo, mbCancel})) {
+    case mrYes:
+        // The exam first: storing the patient would settle the exam anyway,
+        // and the exam's rules run on this store. A failure keeps the window.
+        if (examChanged)
+            exam->Post();
+        if (patientChanged)
+            patient->Post();
+        break;
+    case mrNo:
+        // The exam first: abandoning the patient would store a changed exam.
+        exam->Cancel();
+        patient->Cancel();
+        break;
+    default:
+        canClose = false;
+        break;
+    }
+}
+
+void TMainForm::ReleaseStyleButtons() {
+    // This window has no style buttons yet; there is nothing to raise.
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    bool answered = false;
+    // An error while asking or storing is shown, and the window stays open.
+    Guarded([&] {
+        FormCloseQuery(this, canClose);
+        answered = true;
+    });
+    if (answered && canClose)
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the pictures compiled into the workspace library. A static
+// library's resources are not registered on their own; every form that shows
+// a picture calls this first. Calling it again does nothing.
+void LoadWorkspaceResources();
