@@ -1,5 +1,7 @@
 #include "workspace/Main.h"
 
+#include "report/Rel.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -97,6 +99,10 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     ConnectHandler(FilePrintSetupItem, &QAction::triggered, this,
                    &TMainForm::FilePrintSetupItemClick);
     ConnectHandler(FileExitItem, &QAction::triggered, this, &TMainForm::FileExitItemClick);
+    ConnectHandler(BotaoPrn, &QToolButton::clicked, this, &TMainForm::BotaoPrnClick);
+    ConnectHandler(ToolButton6, &QToolButton::clicked, this, &TMainForm::BotaoPrnClick);
+    ConnectHandler(FilePrintItem, &QAction::triggered, this, &TMainForm::FilePrintItemClick);
+    ConnectHandler(VerAntes1, &QAction::triggered, this, &TMainForm::VerAntes1Click);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -126,6 +132,18 @@ void TMainForm::FilePrintSetupItemClick(QObject*) {
 void TMainForm::FileExitItemClick(QObject*) {
     close();
 }
+
+void TMainForm::BotaoPrnClick(QObject* sender) {
+    // By the exact component name: any other sender previews.
+    if (sender && sender->objectName() == QLatin1String("BotaoPrn"))
+        Relatorio->Print();
+    else
+        Relatorio->Preview();
+}
+
+void TMainForm::FilePrintItemClick(QObject*) { BotaoPrnClick(BotaoPrn); }
+
+void TMainForm::VerAntes1Click(QObject*) { BotaoPrnClick(ToolButton6); }
 
 void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
     if (!DataModule1)

@@ -48,6 +48,10 @@ public:
     // Runs the print dialog; what the user chooses there is used nowhere.
     void FilePrintSetupItemClick(QObject* sender);
     void FileExitItemClick(QObject* sender);
+    // Print at once ("BotaoPrn"), or preview for any other sender.
+    void BotaoPrnClick(QObject* sender);
+    void FilePrintItemClick(QObject* sender);
+    void VerAntes1Click(QObject* sender);
     // Asked before the window closes: an exam or patient with changes not yet
     // stored is stored, abandoned or kept open, as the user answers.
     void FormCloseQuery(QObject* sender, bool& canClose);

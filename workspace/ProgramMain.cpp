@@ -1,6 +1,7 @@
 #include "workspace/ProgramMain.h"
 
 #include "database/DM.h"
+#include "report/Rel.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -28,7 +29,7 @@ const LongLivedObject kLongLivedObjects[] = {
     {"MainForm", [] { Application->CreateForm(MainForm); }, 0},
     {"FormPesqAV", nullptr, 0},
     {"FormConc", nullptr, 0},
-    {"Relatorio", nullptr, 2},
+    {"Relatorio", [] { Application->CreateForm(Relatorio); }, 2},
     {"DataModule1", [] { Application->CreateForm(DataModule1); }, 2},
     {"FormT2Pesq", nullptr, 2},
     {"Form1", nullptr, 2},

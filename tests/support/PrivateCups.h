@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUuid>
 #include <cups/cups.h>
+#include <sys/stat.h>
 
 // A CUPS scheduler of the test's own: its own configuration folder and
 // socket, optionally with a cups-pdf queue as its default printer. Printing
@@ -20,8 +21,15 @@ public:
         const QString root = dir_.path();
         for (const char* sub : {"spool", "tmp", "cache", "state", "log", "out"})
             QDir(root).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(root + "/out", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        // Filters run as the unprivileged print user: they need to reach the
+        // folder and write their temporary files.
+        const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                         QFileDevice::ExeOther;
+        QFile::setPermissions(root, all);
+        for (const char* open : {"/tmp", "/out"})
+            QFile::setPermissions(root + open, all | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        ::chmod(QFile::encodeName(root + "/tmp").constData(), 01777);
         socket_ = root + "/cups.sock";
         write(root + "/cupsd.conf", QStringLiteral(
             "Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"

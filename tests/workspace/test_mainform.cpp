@@ -4,6 +4,11 @@
 #include "platform/data/DataSource.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Hints.h"
+#include "platform/report/Printer.h"
+#include <QPrinter>
+#include <QTemporaryDir>
+#include "platform/report/Preview.h"
+#include "report/Rel.h"
 #include "workspace/Main.h"
 
 #include <QCursor>
@@ -33,6 +38,9 @@ protected:
         app->Initialize();
         app->SetTitle(QStringLiteral("Ulmaro"));
         app->CreateForm(MainForm);
+        app->CreateForm(Relatorio);
+        Relatorio->ShowProgress = false;
+        Relatorio->SetPrinterSystem(printers);
     }
     void TearDown() override {
         app.reset();
@@ -46,7 +54,22 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
     }
 
+    // One printer that prints into a PDF file; counts the jobs.
+    struct FilePrinters : TQRPrinterSystem {
+        QStringList PrinterNames() const override { return {QStringLiteral("Arquivo")}; }
+        QString DefaultPrinterName() const override { return QStringLiteral("Arquivo"); }
+        std::unique_ptr<QPrinter> CreatePrinter(const QString&) const override {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(dir.filePath(QStringLiteral("job%1.pdf").arg(++jobs)));
+            return printer;
+        }
+        QTemporaryDir dir;
+        mutable int jobs = 0;
+    };
+
     std::unique_ptr<TApplication> app;
+    std::shared_ptr<FilePrinters> printers = std::make_shared<FilePrinters>();
 };
 
 TEST_F(MainFormTest, WindowPagesAndStatusLine) {
@@ -484,6 +507,43 @@ TEST_F(ClosingTest, AStoreThatFailsIsShownAndTheWindowStays) {
     EXPECT_EQ(dialogs->Boxes()[1].text, QStringLiteral("Field 'CodigoExame' must have a value"));
     EXPECT_EQ(TableEco()->State(), TDataSetState::dsInsert);
     EXPECT_EQ(StoredExams(), examsAtStart);
+}
+
+TEST_F(MainFormTest, PrintCommandsPrintAtOnceAndPreviewCommandsOpenThePreview) {
+    Show();
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        bool prints;
+    } cases[] = {
+        {"button imprimir", [] { QTest::mouseClick(MainForm->BotaoPrn, Qt::LeftButton); }, true},
+        {"Ctrl+P", [] { QTest::keySequence(MainForm, QKeySequence(Qt::CTRL | Qt::Key_P)); }, true},
+        {"button pré-visualisar", [] { QTest::mouseClick(MainForm->ToolButton6, Qt::LeftButton); }, false},
+        {"menu Ver Antes", [] { MainForm->VerAntes1->trigger(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int jobsBefore = printers->jobs;
+        bool previewShown = false, mainUsable = false;
+        // Closes the preview from inside its own loop; the command returns only then.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                if (TQRPreview* preview = Relatorio->PreviewWindow()) {
+                    previewShown = preview->isVisible();
+                    mainUsable = MainForm->isEnabled() && !QApplication::activeModalWidget();
+                    preview->close();
+                }
+            },
+            Qt::QueuedConnection);
+        c.command();
+        EXPECT_EQ(printers->jobs - jobsBefore, c.prints ? 1 : 0);
+        EXPECT_EQ(previewShown, !c.prints);
+        EXPECT_EQ(mainUsable, !c.prints);
+        QApplication::processEvents();
+        EXPECT_EQ(Relatorio->PreviewWindow(), nullptr);
+    }
+    EXPECT_TRUE(dialogs->Boxes().empty()); // no print dialog on the way
 }
 
 } // namespace

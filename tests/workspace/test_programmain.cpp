@@ -83,6 +83,7 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
         Step("progress", 2),
         Step("Title", 2),
         Step("MainForm created", 2),
+        Step("Relatorio created", 2),
         Step("progress", 4),
         Step("DataModule1 created", 4),
         Step("progress", 6),
@@ -131,7 +132,7 @@ TEST_F(ProgramMainTest, WithoutTheDatabaseStartUpStopsAtFourWithTheApplicationEr
     EXPECT_EQ(exitCode, 1);
     ASSERT_GE(steps.size(), 3u);
     const std::vector<StartupStep> last(steps.end() - 3, steps.end());
-    EXPECT_EQ(last, (std::vector<StartupStep>{Step("MainForm created", 2), Step("progress", 4),
+    EXPECT_EQ(last, (std::vector<StartupStep>{Step("Relatorio created", 2), Step("progress", 4),
                                               Step("Application Error", 4)}));
     for (const StartupStep& step : steps)
         EXPECT_FALSE(step.name.startsWith(QLatin1String("DataModule1"))) << step.name.toStdString();

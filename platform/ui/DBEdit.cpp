@@ -1,0 +1,222 @@
+#include "platform/ui/DBEdit.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+bool IsValidFieldChar(const TField* field, QChar ch) {
+    if (!field)
+        return true;
+    const bool digitOrSign = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+                             ch == QLatin1Char('+') || ch == QLatin1Char('-');
+    switch (field->DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        return digitOrSign;
+    case TFieldType::ftFloat:
+        return digitOrSign || ch == FormatSettings().DecimalSeparator || ch == QLatin1Char('e') ||
+               ch == QLatin1Char('E');
+    default:
+        return true;
+    }
+}
+
+bool IsEditingKey(const QKeyEvent* event) {
+    static const QKeySequence::StandardKey editing[] = {
+        QKeySequence::Paste,
+        QKeySequence::Cut,
+        QKeySequence::Delete,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteCompleteLine,
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+    };
+    for (QKeySequence::StandardKey key : editing)
+        if (event->matches(key))
+            return true;
+    return event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+}
+
+bool IsWindowFocusChange(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
+    link_.OnDataChange = [this] { showField(); };
+    link_.OnEditingChange = [this] { updateReadOnly(); };
+    link_.OnUpdateData = [this] { UpdateRecord(); };
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (showing_)
+            return;
+        applyCharCase();
+        modified_ = true;
+    });
+    showField();
+}
+
+TDBEdit::~TDBEdit() = default;
+
+void TDBEdit::SetDataSource(TDataSource* source) {
+    dataSourceName_.clear();
+    link_.SetDataSource(source);
+    showField();
+}
+
+void TDBEdit::SetDataSourceName(const QString& qualifiedName) {
+    dataSourceName_ = qualifiedName;
+    BindDataSourceName(this, qualifiedName, [this, qualifiedName](TDataSource* source) {
+        if (dataSourceName_ != qualifiedName)
+            return;
+        link_.SetDataSource(source);
+        showField();
+    });
+}
+
+void TDBEdit::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    updateReadOnly();
+}
+
+QColor TDBEdit::Color() const {
+    return palette().color(QPalette::Base);
+}
+
+void TDBEdit::SetColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+QColor TDBEdit::FontColor() const {
+    return palette().color(QPalette::Text);
+}
+
+void TDBEdit::SetFontColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+}
+
+void TDBEdit::updateReadOnly() {
+    QLineEdit::setReadOnly(readOnly_ || !link_.Editing() || !link_.CanModify());
+}
+
+void TDBEdit::showField() {
+    TField* field = Field();
+    QString shown;
+    if (field)
+        shown = entered_ ? field->Text() : field->DisplayText();
+    const bool text = field && field->DataType() == TFieldType::ftString && field->Size() > 0;
+    const int maximum = text ? field->Size() : 32767;
+    if (maxLength() != maximum) // setting it again would drop the selection
+        setMaxLength(maximum);
+    QScopedValueRollback<bool> guard(showing_, true);
+    if (QLineEdit::text() != shown)
+        setText(shown);
+    modified_ = false;
+    // Numbers stand to the right while the edit is not being typed in.
+    Qt::Alignment horizontal = field && !entered_ ? field->Alignment() : Qt::AlignLeft;
+    setAlignment(horizontal | Qt::AlignVCenter);
+    updateReadOnly();
+}
+
+void TDBEdit::applyCharCase() {
+    if (charCase_ == TEditCharCase::ecNormal)
+        return;
+    const QString typed = text();
+    QString cased = typed;
+    for (QChar& ch : cased)
+        ch = charCase_ == TEditCharCase::ecUpperCase ? ch.toUpper() : ch.toLower();
+    if (cased == typed)
+        return;
+    const int position = cursorPosition();
+    QScopedValueRollback<bool> guard(showing_, true);
+    setText(cased);
+    setCursorPosition(position);
+}
+
+void TDBEdit::UpdateRecord() {
+    if (!modified_)
+        return;
+    TField* field = Field();
+    if (!field)
+        return;
+    try {
+        field->SetText(text());
+    } catch (...) {
+        Reset();
+        throw;
+    }
+    modified_ = false;
+}
+
+void TDBEdit::Reset() {
+    modified_ = false;
+    showField();
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* event) {
+    Guarded([&] { handleKey(event); });
+}
+
+void TDBEdit::handleKey(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape && modified_) {
+        Reset();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        UpdateRecord();
+        selectAll();
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
+    if (printable) {
+        for (QChar ch : typed)
+            if (!IsValidFieldChar(Field(), ch)) {
+                MessageBeep();
+                event->accept();
+                return;
+            }
+    }
+    if ((printable || IsEditingKey(event)) && isReadOnly() && !readOnly_) {
+        link_.Edit();
+        updateReadOnly();
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDBEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (entered_)
+        return;
+    entered_ = true;
+    showField();
+    Guarded([this] {
+        if (OnEnter)
+            OnEnter(this);
+    });
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (IsWindowFocusChange(event->reason()) || !entered_)
+        return;
+    entered_ = false;
+    Guarded([this] { UpdateRecord(); });
+    showField();
+    Guarded([this] {
+        if (OnExit)
+            OnExit(this);
+    });
+}
