@@ -179,6 +179,7 @@ int TDataSet::MoveBy(int distance) {
     }
     if (BeforeScroll)
         BeforeScroll(this);
+    const bool wasBof = bof_, wasEof = eof_;
     int target = current_ + distance;
     if (distance > 0) {
         bof_ = false;
@@ -197,10 +198,12 @@ int TDataSet::MoveBy(int distance) {
     }
     int moved = target - current_;
     current_ = target;
-    if (moved != 0) {
+    if (moved != 0)
         loadCurrent();
+    // Reaching an end without moving still changes what views offer (a
+    // navigator's next button).
+    if (moved != 0 || bof_ != wasBof || eof_ != wasEof)
         NotifyScrolled();
-    }
     if (AfterScroll)
         AfterScroll(this);
     return moved;

@@ -23,6 +23,23 @@ TEST_F(DataSetTest, NavigatesInIndexOrderWithBofAndEof) {
     EXPECT_TRUE(pac->Bof());
 }
 
+TEST_F(DataSetTest, ReachingAnEndIsToldToTheViews) {
+    struct Counter : TDataLink {
+        void DataSetScrolled() override { ++scrolls; }
+        int scrolls = 0;
+    } views;
+    views.SetDataSource(pacSource);
+    pac->Open();
+    pac->Last();
+    views.scrolls = 0;
+    pac->MoveBy(-1);
+    pac->Next();    // moves onto the last row
+    pac->Next();    // does not move, but now stands at the end
+    pac->Next();    // nothing changes
+    EXPECT_EQ(views.scrolls, 3);
+    EXPECT_TRUE(pac->Eof());
+}
+
 TEST_F(DataSetTest, InsertPostGetsTheEnginesNumberAndItsPlaceInOrder) {
     pac->Open();
     pac->Insert();
