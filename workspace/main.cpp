@@ -1,15 +1,15 @@
 #include "workspace/ProgramMain.h"
 #include "workspace/Resources.h"
+#include "platform/report/Measure.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    // The layouts name the classic Windows dialog face; its metric twin here
-    // keeps captions inside the widths the layouts give them.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // The layouts and the report name Windows faces; their metric twins keep
+    // captions and printed text inside the widths they were laid out for.
+    report::InstallFontSubstitutions();
     LoadWorkspaceResources();
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/ulmaro-32.png"));
