@@ -43,14 +43,19 @@ bool IsEditingKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
 }
 
+bool IsMemoEditingKey(const QKeyEvent* event) {
+    const QString typed = event->text();
+    const bool typing =
+        !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t') ||
+                             typed.at(0) == QLatin1Char('\r'));
+    return typing || IsEditingKey(event);
+}
+
 bool IsWindowFocusChange(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-    link_.OnDataChange = [this] { showField(); };
-    link_.OnEditingChange = [this] { updateReadOnly(); };
-    link_.OnUpdateData = [this] { UpdateRecord(); };
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), FieldControl(this) {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (showing_)
             return;
@@ -61,51 +66,6 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 TDBEdit::~TDBEdit() = default;
-
-void TDBEdit::SetDataSource(TDataSource* source) {
-    dataSourceName_.clear();
-    link_.SetDataSource(source);
-    showField();
-}
-
-void TDBEdit::SetDataSourceName(const QString& qualifiedName) {
-    dataSourceName_ = qualifiedName;
-    BindDataSourceName(this, qualifiedName, [this, qualifiedName](TDataSource* source) {
-        if (dataSourceName_ != qualifiedName)
-            return;
-        link_.SetDataSource(source);
-        showField();
-    });
-}
-
-void TDBEdit::SetReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
-    updateReadOnly();
-}
-
-QColor TDBEdit::Color() const {
-    return palette().color(QPalette::Base);
-}
-
-void TDBEdit::SetColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
-}
-
-QColor TDBEdit::FontColor() const {
-    return palette().color(QPalette::Text);
-}
-
-void TDBEdit::SetFontColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
-}
-
-void TDBEdit::updateReadOnly() {
-    QLineEdit::setReadOnly(readOnly_ || !link_.Editing() || !link_.CanModify());
-}
 
 void TDBEdit::showField() {
     TField* field = Field();
@@ -142,23 +102,7 @@ void TDBEdit::applyCharCase() {
 }
 
 void TDBEdit::UpdateRecord() {
-    if (!modified_)
-        return;
-    TField* field = Field();
-    if (!field)
-        return;
-    try {
-        field->SetText(text());
-    } catch (...) {
-        Reset();
-        throw;
-    }
-    modified_ = false;
-}
-
-void TDBEdit::Reset() {
-    modified_ = false;
-    showField();
+    writeField([this](TField& field) { field.SetText(text()); });
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* event) {
@@ -167,10 +111,8 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
 
 void TDBEdit::handleKey(QKeyEvent* event) {
     const int key = event->key();
-    if (key == Qt::Key_Escape && modified_) {
-        Reset();
+    if (resetOnEscape(event)) {
         selectAll();
-        event->accept();
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -189,10 +131,8 @@ void TDBEdit::handleKey(QKeyEvent* event) {
                 return;
             }
     }
-    if ((printable || IsEditingKey(event)) && isReadOnly() && !readOnly_) {
-        link_.Edit();
-        updateReadOnly();
-    }
+    if (printable || IsEditingKey(event))
+        startEdit();
     QLineEdit::keyPressEvent(event);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/FieldDataLink.h"
+#include "platform/ui/FieldControl.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -13,41 +13,25 @@ enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 // focus leaves, on Enter, or when a post or a move asks for it. The first
 // change typed asks the data source for an edit; without one (AutoEdit off
 // and the row in browse mode) typing changes nothing.
-class TDBEdit : public QLineEdit {
+class TDBEdit : public QLineEdit, public FieldControl {
     Q_OBJECT
 public:
     explicit TDBEdit(QWidget* parent = nullptr);
     ~TDBEdit() override;
 
-    TDataSource* DataSource() const { return link_.DataSource(); }
-    void SetDataSource(TDataSource* source);
-    // Binds through the component registry, now or when the owner registers.
-    void SetDataSourceName(const QString& qualifiedName);
-    QString DataField() const { return link_.FieldName(); }
-    void SetDataField(const QString& fieldName) { link_.SetFieldName(fieldName); }
-    TField* Field() const { return link_.Field(); }
-
     TEditCharCase CharCase() const { return charCase_; }
     void SetCharCase(TEditCharCase charCase) { charCase_ = charCase; }
-    // The control's own read-only setting, beside the data set's mode.
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool readOnly);
-    QColor Color() const;
-    void SetColor(const QColor& color);
-    QColor FontColor() const;
-    void SetFontColor(const QColor& color);
-    // Whether the text holds a change not yet written into the field.
-    bool Modified() const { return modified_; }
+    QColor Color() const { return PaletteColor(this, QPalette::Base); }
+    void SetColor(const QColor& color) { SetPaletteColor(this, QPalette::Base, color); }
+    QColor FontColor() const { return PaletteColor(this, QPalette::Text); }
+    void SetFontColor(const QColor& color) { SetPaletteColor(this, QPalette::Text, color); }
 
     // Focus events (through the guard), for the windows' focus colours.
     std::function<void(QObject* sender)> OnEnter;
     std::function<void(QObject* sender)> OnExit;
 
-    // Writes the typed text into the field; on a text the field refuses, the
-    // edit shows the field's text again and the error passes on.
-    void UpdateRecord();
-    // Shows the field's text again, dropping what was typed.
-    void Reset();
+    // Writes the typed text into the field.
+    void UpdateRecord() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,16 +40,11 @@ protected:
 
 private:
     void handleKey(QKeyEvent* event);
-    void showField();
-    void updateReadOnly();
+    void showField() override;
+    void applyReadOnly(bool readOnly) override { QLineEdit::setReadOnly(readOnly); }
     void applyCharCase();
 
-    TFieldDataLink link_;
-    QString dataSourceName_;
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
-    bool readOnly_ = false;
-    bool modified_ = false;
-    bool showing_ = false;
     // The focus as the windows see it: leaving for another window or a
     // popup is no exit, and coming back from one is no entry.
     bool entered_ = false;
@@ -77,5 +56,8 @@ private:
 bool IsValidFieldChar(const TField* field, QChar ch);
 // Whether a key changes an edit's text (typing, deleting, pasting, cutting).
 bool IsEditingKey(const QKeyEvent* event);
+// Whether a key changes a multi-line edit's text: an editing key, a printable
+// character, Tab or Enter.
+bool IsMemoEditingKey(const QKeyEvent* event);
 // Focus changes that the class library would not count as entering or leaving.
 bool IsWindowFocusChange(Qt::FocusReason reason);

@@ -333,7 +333,9 @@ private:
 
 using namespace grid_detail;
 
-TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), link_(std::make_unique<Link>(this)) {
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent), link_(std::make_unique<Link>(this)),
+      sourceBinding_(this, [this](TDataSource* source) { link_->SetDataSource(source); }) {
     model_ = new Model(this);
     delegate_ = new Delegate(this);
     indicator_ = new IndicatorHeader(this);
@@ -358,19 +360,6 @@ TDBGrid::~TDBGrid() = default;
 
 TDataSource* TDBGrid::DataSource() const {
     return link_->DataSource();
-}
-
-void TDBGrid::SetDataSource(TDataSource* source) {
-    dataSourceName_.clear();
-    link_->SetDataSource(source);
-}
-
-void TDBGrid::SetDataSourceName(const QString& qualifiedName) {
-    dataSourceName_ = qualifiedName;
-    BindDataSourceName(this, qualifiedName, [this, qualifiedName](TDataSource* source) {
-        if (dataSourceName_ == qualifiedName)
-            link_->SetDataSource(source);
-    });
 }
 
 TDataSet* TDBGrid::dataSet() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/DataSource.h"
+#include "platform/ui/FieldDataLink.h"
 
 #include <QColor>
 #include <QFont>
@@ -77,8 +77,10 @@ public:
     ~TDBGrid() override;
 
     TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    void SetDataSourceName(const QString& qualifiedName);
+    void SetDataSource(TDataSource* source) { sourceBinding_.SetDataSource(source); }
+    void SetDataSourceName(const QString& qualifiedName) {
+        sourceBinding_.SetDataSourceName(qualifiedName);
+    }
 
     TDBGridOptions Options() const { return options_; }
     void SetOptions(TDBGridOptions options);
@@ -148,7 +150,7 @@ private:
     grid_detail::IndicatorHeader* indicator_ = nullptr;
     TDBGridOptions options_ = TDBGridOptions::Defaults();
     std::vector<TColumn> columns_;
-    QString dataSourceName_;
+    DataSourceBinding sourceBinding_;
     bool syncing_ = false;
     bool appending_ = false; // the new row shows after the last row
 };

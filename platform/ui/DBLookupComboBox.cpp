@@ -127,7 +127,13 @@ private:
 using namespace lookup_detail;
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : QWidget(parent), listLink_(std::make_unique<ListLink>(this)) {
+    : QWidget(parent), listLink_(std::make_unique<ListLink>(this)),
+      sourceBinding_(this,
+                     [this](TDataSource* source) {
+                         shownKey_.reset();
+                         dataLink_.SetDataSource(source);
+                     }),
+      listBinding_(this, [this](TDataSource* source) { listLink_->SetDataSource(source); }) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     dataLink_.OnDataChange = [this] { Guarded([this] { keyValueChanged(false); }); };
@@ -163,22 +169,6 @@ TDBLookupComboBox::~TDBLookupComboBox() {
     popup_ = nullptr;
 }
 
-void TDBLookupComboBox::SetDataSource(TDataSource* source) {
-    dataSourceName_.clear();
-    shownKey_.reset();
-    dataLink_.SetDataSource(source);
-}
-
-void TDBLookupComboBox::SetDataSourceName(const QString& qualifiedName) {
-    dataSourceName_ = qualifiedName;
-    BindDataSourceName(this, qualifiedName, [this, qualifiedName](TDataSource* source) {
-        if (dataSourceName_ != qualifiedName)
-            return;
-        shownKey_.reset();
-        dataLink_.SetDataSource(source);
-    });
-}
-
 void TDBLookupComboBox::SetDataField(const QString& fieldName) {
     shownKey_.reset();
     dataLink_.SetFieldName(fieldName);
@@ -186,19 +176,6 @@ void TDBLookupComboBox::SetDataField(const QString& fieldName) {
 
 TDataSource* TDBLookupComboBox::ListSource() const {
     return listLink_->DataSource();
-}
-
-void TDBLookupComboBox::SetListSource(TDataSource* source) {
-    listSourceName_.clear();
-    listLink_->SetDataSource(source);
-}
-
-void TDBLookupComboBox::SetListSourceName(const QString& qualifiedName) {
-    listSourceName_ = qualifiedName;
-    BindDataSourceName(this, qualifiedName, [this, qualifiedName](TDataSource* source) {
-        if (listSourceName_ == qualifiedName)
-            listLink_->SetDataSource(source);
-    });
 }
 
 void TDBLookupComboBox::SetKeyField(const QString& fieldName) {
@@ -209,26 +186,6 @@ void TDBLookupComboBox::SetKeyField(const QString& fieldName) {
 void TDBLookupComboBox::SetListField(const QString& fieldName) {
     listField_ = fieldName;
     Guarded([this] { keyValueChanged(true); });
-}
-
-QColor TDBLookupComboBox::Color() const {
-    return palette().color(QPalette::Base);
-}
-
-void TDBLookupComboBox::SetColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
-}
-
-QColor TDBLookupComboBox::FontColor() const {
-    return palette().color(QPalette::Text);
-}
-
-void TDBLookupComboBox::SetFontColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
 }
 
 TDataSet* TDBLookupComboBox::listDataSet() const {

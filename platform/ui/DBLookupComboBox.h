@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/DateTime.h"
-#include "platform/ui/FieldDataLink.h"
+#include "platform/ui/FieldControl.h"
 
 #include <QColor>
 #include <QVariant>
@@ -42,15 +42,19 @@ public:
     ~TDBLookupComboBox() override;
 
     TDataSource* DataSource() const { return dataLink_.DataSource(); }
-    void SetDataSource(TDataSource* source);
-    void SetDataSourceName(const QString& qualifiedName);
+    void SetDataSource(TDataSource* source) { sourceBinding_.SetDataSource(source); }
+    void SetDataSourceName(const QString& qualifiedName) {
+        sourceBinding_.SetDataSourceName(qualifiedName);
+    }
     QString DataField() const { return dataLink_.FieldName(); }
     void SetDataField(const QString& fieldName);
     TField* Field() const { return dataLink_.Field(); }
 
     TDataSource* ListSource() const;
-    void SetListSource(TDataSource* source);
-    void SetListSourceName(const QString& qualifiedName);
+    void SetListSource(TDataSource* source) { listBinding_.SetDataSource(source); }
+    void SetListSourceName(const QString& qualifiedName) {
+        listBinding_.SetDataSourceName(qualifiedName);
+    }
     QString KeyField() const { return keyField_; }
     void SetKeyField(const QString& fieldName);
     QString ListField() const { return listField_; }
@@ -58,10 +62,10 @@ public:
 
     int DropDownRows() const { return dropDownRows_; }
     void SetDropDownRows(int rows) { dropDownRows_ = rows > 0 ? rows : 1; }
-    QColor Color() const;
-    void SetColor(const QColor& color);
-    QColor FontColor() const;
-    void SetFontColor(const QColor& color);
+    QColor Color() const { return PaletteColor(this, QPalette::Base); }
+    void SetColor(const QColor& color) { SetPaletteColor(this, QPalette::Base, color); }
+    QColor FontColor() const { return PaletteColor(this, QPalette::Text); }
+    void SetFontColor(const QColor& color) { SetPaletteColor(this, QPalette::Text, color); }
 
     // What the box shows, and the data field's value that it stands for.
     QString Text() const { return text_; }
@@ -117,7 +121,7 @@ private:
 
     TFieldDataLink dataLink_;
     std::unique_ptr<lookup_detail::ListLink> listLink_;
-    QString dataSourceName_, listSourceName_;
+    DataSourceBinding sourceBinding_, listBinding_;
     QString keyField_, listField_;
     int dropDownRows_ = 7;
 

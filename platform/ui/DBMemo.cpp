@@ -9,14 +9,11 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
-TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent), FieldControl(this) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    link_.OnDataChange = [this] { showField(); };
-    link_.OnEditingChange = [this] { updateReadOnly(); };
-    link_.OnUpdateData = [this] { UpdateRecord(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_)
             modified_ = true;
@@ -25,35 +22,6 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 TDBMemo::~TDBMemo() = default;
-
-void TDBMemo::SetDataSource(TDataSource* source) {
-    dataSourceName_.clear();
-    link_.SetDataSource(source);
-    showField();
-}
-
-void TDBMemo::SetDataSourceName(const QString& qualifiedName) {
-    dataSourceName_ = qualifiedName;
-    BindDataSourceName(this, qualifiedName, [this, qualifiedName](TDataSource* source) {
-        if (dataSourceName_ != qualifiedName)
-            return;
-        link_.SetDataSource(source);
-        showField();
-    });
-}
-
-void TDBMemo::SetReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
-    updateReadOnly();
-}
-
-void TDBMemo::updateReadOnly() {
-    const bool readOnly = readOnly_ || !link_.Editing() || !link_.CanModify();
-    QPlainTextEdit::setReadOnly(readOnly);
-    // Read-only or not, the caret moves with the keys, as in any memo.
-    if (readOnly)
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-}
 
 QString TDBMemo::Text() const {
     // The raw text keeps non-breaking spaces; blocks and soft breaks become
@@ -83,23 +51,7 @@ void TDBMemo::showField() {
 }
 
 void TDBMemo::UpdateRecord() {
-    if (!modified_)
-        return;
-    TField* field = Field();
-    if (!field)
-        return;
-    try {
-        field->SetAsString(Text());
-    } catch (...) {
-        Reset();
-        throw;
-    }
-    modified_ = false;
-}
-
-void TDBMemo::Reset() {
-    modified_ = false;
-    showField();
+    writeField([this](TField& field) { field.SetAsString(Text()); });
 }
 
 void TDBMemo::keyPressEvent(QKeyEvent* event) {
@@ -107,26 +59,14 @@ void TDBMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDBMemo::handleKey(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && modified_) {
-        Reset();
-        event->accept();
+    if (resetOnEscape(event))
         return;
-    }
-    const QString typed = event->text();
-    const bool changes =
-        (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t') ||
-                              typed.at(0) == QLatin1Char('\r'))) ||
-        IsEditingKey(event);
-    if (changes && isReadOnly() && !readOnly_) {
-        link_.Edit();
-        updateReadOnly();
-    }
+    if (IsMemoEditingKey(event))
+        startEdit();
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    if (IsWindowFocusChange(event->reason()))
-        return;
-    Guarded([this] { UpdateRecord(); });
+    updateRecordOnExit(event);
 }

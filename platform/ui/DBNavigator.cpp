@@ -105,7 +105,12 @@ QString TDBNavigator::DefaultHint(TNavigateBtn button) {
     return QString::fromLatin1(texts[button]);
 }
 
-TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), link_(std::make_unique<Link>(this)) {
+TDBNavigator::TDBNavigator(QWidget* parent)
+    : QWidget(parent), link_(std::make_unique<Link>(this)),
+      sourceBinding_(this, [this](TDataSource* source) {
+          link_->SetDataSource(source);
+          updateButtons();
+      }) {
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,22 +138,6 @@ TDBNavigator::~TDBNavigator() = default;
 
 TDataSource* TDBNavigator::DataSource() const {
     return link_->DataSource();
-}
-
-void TDBNavigator::SetDataSource(TDataSource* source) {
-    dataSourceName_.clear();
-    link_->SetDataSource(source);
-    updateButtons();
-}
-
-void TDBNavigator::SetDataSourceName(const QString& qualifiedName) {
-    dataSourceName_ = qualifiedName;
-    BindDataSourceName(this, qualifiedName, [this, qualifiedName](TDataSource* source) {
-        if (dataSourceName_ != qualifiedName)
-            return;
-        link_->SetDataSource(source);
-        updateButtons();
-    });
 }
 
 void TDBNavigator::SetVisibleButtons(TNavButtonSet buttons) {

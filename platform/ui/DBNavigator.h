@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/DataSource.h"
+#include "platform/ui/FieldDataLink.h"
 
 #include <QIcon>
 #include <QStringList>
@@ -55,8 +55,10 @@ public:
     ~TDBNavigator() override;
 
     TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    void SetDataSourceName(const QString& qualifiedName);
+    void SetDataSource(TDataSource* source) { sourceBinding_.SetDataSource(source); }
+    void SetDataSourceName(const QString& qualifiedName) {
+        sourceBinding_.SetDataSourceName(qualifiedName);
+    }
 
     TNavButtonSet VisibleButtons() const { return visible_; }
     void SetVisibleButtons(TNavButtonSet buttons);
@@ -91,6 +93,6 @@ private:
     std::array<QToolButton*, kNavigateButtonCount> buttons_{};
     TNavButtonSet visible_ = TNavButtonSet::All();
     QStringList hints_;
-    QString dataSourceName_;
+    DataSourceBinding sourceBinding_;
     bool flat_ = false;
 };

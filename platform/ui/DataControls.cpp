@@ -17,9 +17,10 @@ QString qualified(const QWidget* form, const QString& name) {
     return form->objectName() + QLatin1Char('.') + name;
 }
 
-template <class Control>
-void bindSource(QWidget* form, Control* control, const QString& name,
-                void (Control::*byName)(const QString&), void (Control::*direct)(TDataSource*)) {
+// The setters may be members of a base class of the control.
+template <class Control, class ByName, class Direct>
+void bindSource(QWidget* form, Control* control, const QString& name, ByName byName,
+                Direct direct) {
     if (name.isEmpty())
         return;
     if (!name.contains(QLatin1Char('.'))) {
@@ -49,6 +50,8 @@ void BindDataControls(QWidget* form) {
             bindField(form, edit);
         } else if (auto* memo = qobject_cast<TDBMemo*>(widget)) {
             bindField(form, memo);
+        } else if (auto* rich = qobject_cast<TDBRichEdit*>(widget)) {
+            bindField(form, rich);
         } else if (auto* lookup = qobject_cast<TDBLookupComboBox*>(widget)) {
             const QString key = propertyText(lookup, "keyField");
             const QString list = propertyText(lookup, "listField");

@@ -5,6 +5,7 @@
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DBNavigator.h"
+#include "platform/ui/DBRichEdit.h"
 
 class QWidget;
 

@@ -55,3 +55,19 @@ void BindDataSourceName(QObject* holder, const QString& qualifiedName,
     }
     ComponentRegistry::instance().BindAs<TDataSource>(qualifiedName, holder, std::move(bind));
 }
+
+DataSourceBinding::DataSourceBinding(QObject* holder, std::function<void(TDataSource*)> bind)
+    : holder_(holder), bind_(std::move(bind)) {}
+
+void DataSourceBinding::SetDataSource(TDataSource* source) {
+    name_.clear();
+    bind_(source);
+}
+
+void DataSourceBinding::SetDataSourceName(const QString& qualifiedName) {
+    name_ = qualifiedName;
+    BindDataSourceName(holder_, qualifiedName, [this, qualifiedName](TDataSource* source) {
+        if (name_ == qualifiedName)
+            bind_(source);
+    });
+}

@@ -47,3 +47,23 @@ private:
 // when it is destroyed first.
 void BindDataSourceName(QObject* holder, const QString& qualifiedName,
                         std::function<void(TDataSource*)> bind);
+
+// A control's data source, given directly or by a qualified name bound now or
+// when its owner registers. The latest choice wins: a name still waiting for
+// its owner is dropped by a later name or source.
+class DataSourceBinding {
+public:
+    // `bind` gives the control's link the source (nullptr: none) and shows
+    // it; `holder` is the control.
+    DataSourceBinding(QObject* holder, std::function<void(TDataSource*)> bind);
+    DataSourceBinding(const DataSourceBinding&) = delete;
+    DataSourceBinding& operator=(const DataSourceBinding&) = delete;
+
+    void SetDataSource(TDataSource* source);
+    void SetDataSourceName(const QString& qualifiedName);
+
+private:
+    QObject* holder_;
+    std::function<void(TDataSource*)> bind_;
+    QString name_;
+};

@@ -1,0 +1,310 @@
+#include "platform/ui/DBRichEdit.h"
+
+#include "platform/richtext/RichText.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Guard.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
+
+namespace {
+
+// The character set has no place in a Qt format; it rides along unused.
+constexpr int kCharsetProperty = QTextFormat::UserProperty + 1;
+
+QString withLineFeeds(QString text) {
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Rounded as the class library converts between points and pixels.
+int scaled(int value, int numerator, int denominator) {
+    return qRound(double(value) * numerator / denominator);
+}
+
+void setColor(QTextCharFormat& format, const QColor& color) {
+    if (color.isValid())
+        format.setForeground(color);
+    else
+        format.clearForeground();
+}
+
+void setStyle(QTextCharFormat& format, TFontStyles style) {
+    format.setFontWeight(style.testFlag(fsBold) ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(style.testFlag(fsItalic));
+    format.setFontUnderline(style.testFlag(fsUnderline));
+    format.setFontStrikeOut(style.testFlag(fsStrikeOut));
+}
+
+void setSize(QTextCharFormat& format, int points) {
+    format.clearProperty(QTextFormat::FontPixelSize);
+    format.setFontPointSize(points);
+}
+
+} // namespace
+
+TFontStyles FontStyles(const QFont& font) {
+    TFontStyles styles;
+    styles.setFlag(fsBold, font.bold());
+    styles.setFlag(fsItalic, font.italic());
+    styles.setFlag(fsUnderline, font.underline());
+    styles.setFlag(fsStrikeOut, font.strikeOut());
+    return styles;
+}
+
+void SetFontStyles(QFont& font, TFontStyles styles) {
+    font.setBold(styles.testFlag(fsBold));
+    font.setItalic(styles.testFlag(fsItalic));
+    font.setUnderline(styles.testFlag(fsUnderline));
+    font.setStrikeOut(styles.testFlag(fsStrikeOut));
+}
+
+QTextCharFormat TTextAttributes::format() const {
+    return edit_->textCursor().charFormat();
+}
+
+void TTextAttributes::change(const std::function<void(QTextCharFormat&)>& edit) {
+    QTextCursor cursor = edit_->textCursor();
+    if (!cursor.hasSelection()) {
+        QTextCharFormat typing = cursor.charFormat();
+        edit(typing);
+        edit_->setCurrentCharFormat(typing);
+        return;
+    }
+    // Fragment by fragment, so that a property can be removed (the automatic
+    // colour), which a merge cannot do.
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QTextCursor part(edit_->document());
+    part.beginEditBlock();
+    for (QTextBlock block = edit_->document()->findBlock(start);
+         block.isValid() && block.position() < end; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from >= to)
+                continue;
+            QTextCharFormat changed = fragment.charFormat();
+            edit(changed);
+            part.setPosition(from);
+            part.setPosition(to, QTextCursor::KeepAnchor);
+            part.setCharFormat(changed);
+        }
+    }
+    part.endEditBlock();
+}
+
+QFont TTextAttributes::font() const {
+    return format().font().resolve(edit_->document()->defaultFont());
+}
+
+QColor TTextAttributes::Color() const {
+    const QTextCharFormat f = format();
+    if (!f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush)
+        return QColor();
+    return f.foreground().color();
+}
+
+void TTextAttributes::SetColor(const QColor& color) {
+    change([&](QTextCharFormat& f) { setColor(f, color); });
+}
+
+QString TTextAttributes::Name() const {
+    const QFont f = font();
+    return f.families().value(0, f.family());
+}
+
+void TTextAttributes::SetName(const QString& name) {
+    change([&](QTextCharFormat& f) { f.setFontFamilies({name}); });
+}
+
+TFontCharset TTextAttributes::Charset() const {
+    const QTextCharFormat f = format();
+    return f.hasProperty(kCharsetProperty) ? f.intProperty(kCharsetProperty) : DEFAULT_CHARSET;
+}
+
+void TTextAttributes::SetCharset(TFontCharset charset) {
+    change([&](QTextCharFormat& f) { f.setProperty(kCharsetProperty, charset); });
+}
+
+TFontStyles TTextAttributes::Style() const {
+    return FontStyles(font());
+}
+
+void TTextAttributes::SetStyle(TFontStyles style) {
+    change([&](QTextCharFormat& f) { setStyle(f, style); });
+}
+
+int TTextAttributes::Size() const {
+    const QFont f = font();
+    if (f.pointSizeF() > 0)
+        return qRound(f.pointSizeF());
+    return scaled(f.pixelSize(), 72, edit_->screenDpi());
+}
+
+void TTextAttributes::SetSize(int points) {
+    change([&](QTextCharFormat& f) { setSize(f, points); });
+}
+
+int TTextAttributes::Height() const {
+    return scaled(Size(), edit_->screenDpi(), 72);
+}
+
+void TTextAttributes::SetHeight(int pixels) {
+    SetSize(scaled(pixels, 72, edit_->screenDpi()));
+}
+
+void TTextAttributes::Assign(const QFont& font, const QColor& color, TFontCharset charset) {
+    const int points = font.pixelSize() > 0 ? scaled(font.pixelSize(), 72, edit_->screenDpi())
+                                            : qRound(font.pointSizeF());
+    change([&](QTextCharFormat& f) {
+        setColor(f, color);
+        f.setFontFamilies({font.families().value(0, font.family())});
+        f.setProperty(kCharsetProperty, charset);
+        setStyle(f, FontStyles(font));
+        setSize(f, points);
+    });
+}
+
+TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent), FieldControl(this) {
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabChangesFocus(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Runs that leave a property unset show, and are written, in the control's font.
+    document()->setDefaultFont(font());
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (showing_)
+            return;
+        changed_ = true;
+        if (!isReadOnly())
+            modified_ = true;
+    });
+    showField();
+}
+
+TDBRichEdit::~TDBRichEdit() = default;
+
+QString TDBRichEdit::Text() const {
+    return richtext::PlainText(*document());
+}
+
+int TDBRichEdit::SelStart() const {
+    return textCursor().selectionStart();
+}
+
+void TDBRichEdit::SetSelStart(int position) {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    setTextCursor(cursor);
+}
+
+int TDBRichEdit::SelLength() const {
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TDBRichEdit::SetSelLength(int length) {
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + length, start, document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString TDBRichEdit::SelText() const {
+    return withLineFeeds(textCursor().selectedText());
+}
+
+void TDBRichEdit::PasteFromClipboard() {
+    if (startEdit())
+        paste();
+}
+
+void TDBRichEdit::CutToClipboard() {
+    if (startEdit())
+        cut();
+}
+
+bool TDBRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText();
+}
+
+void TDBRichEdit::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !canInsertFromMimeData(source))
+        return;
+    // Plain text only, in the format at the caret.
+    QTextCursor cursor = textCursor();
+    cursor.insertText(source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TDBRichEdit::showField() {
+    TField* field = Field();
+    const QString stored = field ? field->AsString() : QString();
+    if (changed_ || stored != shown_) {
+        QScopedValueRollback<bool> guard(showing_, true);
+        richtext::ReadInto(document(), stored);
+        document()->clearUndoRedoStacks();
+        setTextCursor(QTextCursor(document()));
+        shown_ = stored;
+    }
+    changed_ = false;
+    modified_ = false;
+    updateReadOnly();
+}
+
+void TDBRichEdit::UpdateRecord() {
+    writeField([this](TField& field) {
+        const QString content = richtext::WriteString(*document());
+        // The field takes what the document shows: nothing to read back.
+        shown_ = content;
+        changed_ = false;
+        field.SetAsString(content);
+    });
+}
+
+void TDBRichEdit::Reset() {
+    changed_ = true;
+    showField();
+}
+
+int TDBRichEdit::screenDpi() const {
+    return logicalDpiY();
+}
+
+bool TDBRichEdit::focusNextPrevChild(bool next) {
+    // Tab is a character here, read-only or not.
+    if (!tabChangesFocus())
+        return false;
+    return QTextEdit::focusNextPrevChild(next);
+}
+
+void TDBRichEdit::keyPressEvent(QKeyEvent* event) {
+    Guarded([&] { handleKey(event); });
+}
+
+void TDBRichEdit::handleKey(QKeyEvent* event) {
+    if (resetOnEscape(event))
+        return;
+    const bool tab = event->key() == Qt::Key_Tab && !tabChangesFocus();
+    if (IsMemoEditingKey(event) && !startEdit() && tab) {
+        event->accept(); // nothing to insert, and the focus stays
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TDBRichEdit::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    updateRecordOnExit(event);
+}
