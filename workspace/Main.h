@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DM.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/Forms.h"
 #include "ui_Main.h"
 
@@ -56,10 +57,29 @@ public:
     // stored is stored, abandoned or kept open, as the user answers.
     void FormCloseQuery(QObject* sender, bool& canClose);
 
+    // The patients navigator's click: after an insert, the name edit takes
+    // the focus (an error when the patients page is not the one shown).
+    void DBNavigator1Click(QObject* sender, TNavigateBtn button);
+    // "Novo Exame": the exams navigator's insert button, as a click does.
+    void NovoExame1Click(QObject* sender);
+    // "x": clears the field that the sender's Tag names, in edit or insert only.
+    void Label71Click(QObject* sender);
+    // Every closing of the exam-type list: the report takes the template of
+    // the type the list left current, asking first when it holds a report.
+    void DBLookupComboBox2CloseUp(QObject* sender);
+    // Focus colours of a data-aware one-line edit; other senders keep theirs.
+    void DBEdit1Enter(QObject* sender);
+    void DBEdit1Exit(QObject* sender);
+
     void ReleaseStyleButtons() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpEntryPage();
+    void fitToolBar();
 };
 
 extern TMainForm* MainForm;

@@ -310,7 +310,7 @@ struct KeyLog : QLineEdit {
 TEST_F(MainFormTest, MenuKeysActFromEveryWindowBeforeTheFocusedControl) {
     // A control on the patients page, and another window of the program.
     auto* pageEditor = new KeyLog;
-    (new QVBoxLayout(MainForm->TabSheet1))->addWidget(pageEditor);
+    (new QVBoxLayout(MainForm->TabSheet7))->addWidget(pageEditor);
     Show();
     QWidget picker;
     auto* pickerEditor = new KeyLog;
