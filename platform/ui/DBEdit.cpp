@@ -122,7 +122,9 @@ void TDBEdit::handleKey(QKeyEvent* event) {
         return;
     }
     const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
+    // A command key (Ctrl+A) is no typing, whatever text the event carries.
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool printable = !command && !typed.isEmpty() && typed.at(0).isPrint();
     if (printable) {
         for (QChar ch : typed)
             if (!IsValidFieldChar(Field(), ch)) {

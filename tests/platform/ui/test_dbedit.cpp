@@ -155,6 +155,15 @@ TEST_F(DBEditTest, RefusedCharactersBeepAndRefusedTextsKeepTheFieldsValue) {
         EXPECT_EQ(exam->State(), TDataSetState::dsEdit);
         exam->Cancel();
     }
+    // A command key is no typing: Ctrl+A selects the number without a beep.
+    exam->Edit();
+    Focus(weight);
+    QTest::keyClick(weight, Qt::Key_End);
+    const int beeps = dialogs->Beeps();
+    QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->Beeps(), beeps);
+    EXPECT_EQ(weight->selectedText(), QStringLiteral("3.500"));
+    exam->Cancel();
 }
 
 TEST_F(DBEditTest, FieldKindsTakeTheirCharacters) {
