@@ -5,11 +5,13 @@
 #include "platform/ui/Forms.h"
 #include "ui_Main.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QList>
 #include <memory>
 
 class QCloseEvent;
+class QMenu;
 class QPrinter;
 
 // The system's print dialog. Its printer is made the first time the dialog
@@ -26,6 +28,15 @@ public:
 
 private:
     std::unique_ptr<QPrinter> printer_;
+};
+
+// A font dialog that is never opened: its font keeps the style the style
+// buttons apply, between clicks.
+class TFontDialog : public QObject {
+    Q_OBJECT
+public:
+    TFontDialog(QObject* owner, const QString& name);
+    QFont Font;
 };
 
 // The main window: the main menu, the toolbar, the page control with the
@@ -71,7 +82,21 @@ public:
     void DBEdit1Enter(QObject* sender);
     void DBEdit1Exit(QObject* sender);
 
+    // The report editor's toolbar: the pictures of the three style buttons,
+    // the font whose style they keep, and the editor's pop-up menu.
+    QList<QIcon> ImageList2;
+    TFontDialog* FontDialog1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* inserirFrases1 = nullptr;
+    QAction* InserirConcluses1 = nullptr;
+
+    // A style button's click: its Tag's style member follows the button, and
+    // the whole style font goes to the editor's selection.
+    void ToolButton10Click(QObject* sender);
+    // Raises the style buttons and empties the style (after every exam post).
     void ReleaseStyleButtons() override;
+    // The report page becoming the current page gives the editor the focus.
+    void PageControl2Change(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +104,7 @@ protected:
 
 private:
     void setUpEntryPage();
+    void setUpReportEditor();
     void fitToolBar();
 };
 

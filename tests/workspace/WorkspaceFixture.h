@@ -1,13 +1,20 @@
 #pragma once
 
+#include "database/DM.h"
 #include "platform/core/Component.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TestEnvironment.h"
 #include "tools/DbAdmin.h"
+#include "workspace/Main.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QFont>
 #include <QString>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 // Private alias file, fixed clock and formats, scripted dialogs; every
 // registration of qualified names is dropped afterwards.
@@ -30,4 +37,40 @@ protected:
 
     TestEnvironment env;
     ScriptedDialogs* dialogs = nullptr;
+};
+
+// A point of the screen outside every window of these tests.
+inline const QPoint kNowhere(1200, 900);
+
+// The main window over the demo database, made as start-up makes it: the
+// window first, the data module after it. Today is 1 January 2025.
+class MainWindowTest : public WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        // The program's stand-in for the layouts' face, so captions measure
+        // as they do on the screen.
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
+        folder = CreateDemoDatabase();
+        app = std::make_unique<TApplication>();
+        app->Initialize();
+        app->SetTitle(QStringLiteral("Ulmaro"));
+        app->CreateForm(MainForm);
+        app->CreateForm(DataModule1);
+        ASSERT_TRUE(dialogs->Boxes().empty());
+        QCursor::setPos(kNowhere);
+        MainForm->move(0, 0);
+        MainForm->show();
+        MainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    }
+    void TearDown() override {
+        app.reset();
+        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+        WorkspaceTest::TearDown();
+    }
+
+    QString folder;
+    std::unique_ptr<TApplication> app;
 };

@@ -16,9 +16,6 @@
 
 namespace {
 
-// A point of the screen outside every window of these tests.
-const QPoint kNowhere(1200, 900);
-
 const QString kOverwriteQuestion = QStringLiteral("Deseja sobrepôr o modelo seleccionado ?");
 const QString kOnlyInEditOrInsert =
     QStringLiteral("Operação permitida só em modo de Edição/Inserção");
@@ -32,35 +29,8 @@ const QColor kRed(255, 0, 0);
 const QColor kLightYellow(255, 255, 189);
 const QColor kYellow(255, 255, 121);
 
-// The main window over the demo database, made as start-up makes it: the
-// window first, the data module after it. Today is 1 January 2025.
-class EntryPageTest : public WorkspaceTest {
+class EntryPageTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        WorkspaceTest::SetUp();
-        // The program's stand-in for the layouts' face, so captions measure
-        // as they do on the screen.
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
-                                  QStringLiteral("Liberation Sans"));
-        folder = CreateDemoDatabase();
-        app = std::make_unique<TApplication>();
-        app->Initialize();
-        app->SetTitle(QStringLiteral("Ulmaro"));
-        app->CreateForm(MainForm);
-        app->CreateForm(DataModule1);
-        ASSERT_TRUE(dialogs->Boxes().empty());
-        QCursor::setPos(kNowhere);
-        MainForm->move(0, 0);
-        MainForm->show();
-        MainForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
-    }
-    void TearDown() override {
-        app.reset();
-        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
-        WorkspaceTest::TearDown();
-    }
-
     static TTable* TablePac() { return DataModule1->TablePac; }
     static TTable* TableEco() { return DataModule1->TableEco; }
     static TMainForm* Form() { return MainForm; }
@@ -155,8 +125,6 @@ protected:
 
     static QString ReportText() { return DataModule1->TableEcoEco1->AsString(); }
 
-    QString folder;
-    std::unique_ptr<TApplication> app;
 };
 
 TEST_F(EntryPageTest, BoxesAndPageFillThePatientsPageFromTopToBottom) {

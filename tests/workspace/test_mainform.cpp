@@ -27,8 +27,6 @@ namespace {
 const QString kQuestion =
     QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
 
-// A point of the screen outside every window of these tests.
-const QPoint kNowhere(1200, 900);
 
 class MainFormTest : public WorkspaceTest {
 protected:
@@ -266,7 +264,7 @@ TEST_F(MainFormTest, HintsReachTheFirstStatusPanel) {
         {MainForm->ToolButton8, "pesquisa avançada de pacientes..."},
         {MainForm->StatusLine, ""},
         {MainForm->BotaoPrn, "imprimir relatório"},
-        {MainForm->TabSheet1, ""},
+        {MainForm->ToolBar2, ""},
     };
     for (const Step& s : steps) {
         QTest::mouseMove(s.target);
@@ -310,7 +308,7 @@ struct KeyLog : QLineEdit {
 TEST_F(MainFormTest, MenuKeysActFromEveryWindowBeforeTheFocusedControl) {
     // A control on the patients page, and another window of the program.
     auto* pageEditor = new KeyLog;
-    (new QVBoxLayout(MainForm->TabSheet7))->addWidget(pageEditor);
+    MainForm->TabSheet7->layout()->addWidget(pageEditor);
     Show();
     QWidget picker;
     auto* pickerEditor = new KeyLog;
