@@ -21,10 +21,11 @@
 namespace {
 
 const char* const kSearchColumns[][2] = {
-    {"NF", "10"},      {"NOME", nullptr},     {"MORADA", nullptr},   {"DNASC", "10"},     {"NATUR", nullptr},
-    {"D1CONS", "10"},  {"TELEF", nullptr},    {"PROF", nullptr},     {"ESTADO", nullptr}, {"RECOMEND", nullptr},
-    {"BENIFIC", nullptr}, {"IDADE", "3"},     {"BENIF", nullptr},    {"CPOSTAL", nullptr}, {"CIDADE", nullptr},
-    {"SEXO", nullptr}, {"NCONTRIB", nullptr}, {"NCONS", "3"},        {"PERUTENTE", "3"},  {"CENTROS", nullptr},
+    {"NF", "10"},          {"NOME", nullptr},     {"MORADA", nullptr},  {"DNASC", "10"},
+    {"NATUR", nullptr},    {"D1CONS", "10"},      {"TELEF", nullptr},   {"PROF", nullptr},
+    {"ESTADO", nullptr},   {"RECOMEND", nullptr}, {"BENIFIC", nullptr}, {"IDADE", "3"},
+    {"BENIF", nullptr},    {"CPOSTAL", nullptr},  {"CIDADE", nullptr},  {"SEXO", nullptr},
+    {"NCONTRIB", nullptr}, {"NCONS", "3"},        {"PERUTENTE", "3"},   {"CENTROS", nullptr},
     {"NCENTROS", nullptr}};
 
 QString searchStatement() {
@@ -32,10 +33,13 @@ QString searchStatement() {
     for (const auto& c : kSearchColumns) {
         QString name = QString::fromLatin1(c[0]);
         columns << name;
-        QString value = c[1] ? QStringLiteral("Cast(%1 as char(%2))").arg(name, QString::fromLatin1(c[1])) : name;
+        QString value =
+            c[1] ? QStringLiteral("Cast(%1 as char(%2))").arg(name, QString::fromLatin1(c[1]))
+                 : name;
         conditions << QStringLiteral("Upper(%1) like ?").arg(value);
     }
-    return QStringLiteral("select %1 from bddid where %2").arg(columns.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" or ")));
+    return QStringLiteral("select %1 from bddid where %2")
+        .arg(columns.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" or ")));
 }
 
 const QString kExamsList = QStringLiteral(
@@ -64,7 +68,9 @@ long peakKb() {
 }
 
 struct Raw {
-    explicit Raw(const QString& file) { sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit Raw(const QString& file) {
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    }
     ~Raw() { sqlite3_close_v2(db); }
     int steps(const QString& sql, const std::vector<QByteArray>& params = {}, int limit = -1) {
         sqlite3_stmt* s = nullptr;
@@ -92,17 +98,22 @@ int main(int argc, char** argv) {
     QString folder;
     QStringList args = qapp.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--patients")) patients = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--exams")) exams = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs")) runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--folder")) folder = args[i + 1];
+        if (args[i] == QLatin1String("--patients"))
+            patients = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--exams"))
+            exams = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--folder"))
+            folder = args[i + 1];
     }
     QTemporaryDir temp;
     if (folder.isEmpty())
         folder = temp.filePath(QStringLiteral("bench"));
     const QString file = dbadmin::DatabaseFile(folder);
     if (!QFile::exists(file)) {
-        std::printf("generating %d patients with %d exams each in %s ...\n", patients, exams, qPrintable(folder));
+        std::printf("generating %d patients with %d exams each in %s ...\n", patients, exams,
+                    qPrintable(folder));
         double ms = timeMs([&] {
             dbadmin::CreateDatabase(folder);
             dbadmin::Generate(folder, {patients, exams, 1, QDate()});
@@ -120,19 +131,27 @@ int main(int argc, char** argv) {
         std::vector<double> ours, raw;
     };
     std::vector<Row> rows;
-    for (const char* what : {"connect, open the patients table", "Locate by name prefix",
-                             "move the patients one row (exams follow)", "open the all-exams list, read 50 rows",
-                             "21-column search, all matching rows"})
+    for (const char* what :
+         {"connect, open the patients table", "Locate by name prefix",
+          "move the patients one row (exams follow)", "open the all-exams list, read 50 rows",
+          "21-column search, all matching rows"})
         rows.push_back(Row{what, {}, {}});
     // Beginnings of names as a user types them, one that no name has.
-    const QStringList prefixes = {QStringLiteral("mar"), QStringLiteral("JOS"), QStringLiteral("ana s"), QStringLiteral("Ri"),
-                                  QStringLiteral("PEDRO"), QStringLiteral("tia"), QStringLiteral("XYZ")};
+    const QStringList prefixes = {QStringLiteral("mar"),   QStringLiteral("JOS"),
+                                  QStringLiteral("ana s"), QStringLiteral("Ri"),
+                                  QStringLiteral("PEDRO"), QStringLiteral("tia"),
+                                  QStringLiteral("XYZ")};
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<TDataModule1> dm;
-        rows[0].ours.push_back(timeMs([&] { dm = std::make_unique<TDataModule1>(); DataModule1 = dm.get(); }));
+        rows[0].ours.push_back(timeMs([&] {
+            dm = std::make_unique<TDataModule1>();
+            DataModule1 = dm.get();
+        }));
         rows[0].raw.push_back(timeMs([&] {
             Raw raw(file);
-            raw.steps(QStringLiteral("select NF, NOME, DNASC from bddid order by NOME collate nocase, NF"), {}, 1);
+            raw.steps(QStringLiteral(
+                          "select NF, NOME, DNASC from bddid order by NOME collate nocase, NF"),
+                      {}, 1);
         }));
         const QString prefix = prefixes[run % prefixes.size()];
         rows[1].ours.push_back(timeMs([&] {
@@ -140,14 +159,21 @@ int main(int argc, char** argv) {
         }));
         Raw raw(file);
         rows[1].raw.push_back(timeMs([&] {
-            raw.steps(QStringLiteral("select NF, NOME, DNASC from bddid where NOME like ?1 order by NOME collate nocase, NF limit 1"),
+            raw.steps(QStringLiteral("select NF, NOME, DNASC from bddid where NOME like ?1 order "
+                                     "by NOME collate nocase, NF limit 1"),
                       {(prefix + QLatin1Char('%')).toUtf8()});
         }));
-        rows[2].ours.push_back(timeMs([&] { dm->TablePac->Next(); (void)dm->TableEcoEco1->AsString(); }));
+        rows[2].ours.push_back(timeMs([&] {
+            dm->TablePac->Next();
+            (void)dm->TableEcoEco1->AsString();
+        }));
         const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
         rows[2].raw.push_back(timeMs([&] {
             raw.steps(QStringLiteral("select NF, NOME, DNASC from bddid where NF = ?1"), {nf});
-            raw.steps(QStringLiteral("select * from eco where CodigoPaciente = ?1 order by CodigoPaciente, rowid"), {nf}, 1);
+            raw.steps(
+                QStringLiteral(
+                    "select * from eco where CodigoPaciente = ?1 order by CodigoPaciente, rowid"),
+                {nf}, 1);
         }));
         TQuery list(nullptr, QStringLiteral("QueryPesq1"));
         list.DatabaseName = QStringLiteral("BDC");
@@ -164,12 +190,14 @@ int main(int argc, char** argv) {
             dm->QueryPesqAv->SetSQL(searchStatement());
             dm->QueryPesqAv->Params.Clear();
             for (int i = 0; i < 21; ++i)
-                dm->QueryPesqAv->Params.CreateParam(TFieldType::ftString, QString(), TParamType::ptInput)
+                dm->QueryPesqAv->Params
+                    .CreateParam(TFieldType::ftString, QString(), TParamType::ptInput)
                     .SetAsString(QString::fromUtf8(pattern));
             dm->QueryPesqAv->Open();
             dm->QueryPesqAv->RecordCount();
         }));
-        rows[4].raw.push_back(timeMs([&] { raw.steps(searchStatement(), std::vector<QByteArray>(21, pattern)); }));
+        rows[4].raw.push_back(
+            timeMs([&] { raw.steps(searchStatement(), std::vector<QByteArray>(21, pattern)); }));
     }
     std::printf("\n%-44s %12s %12s %8s\n", "median of runs (ms)", "ulmaro", "raw sqlite", "ratio");
     for (const Row& r : rows) {

@@ -135,14 +135,14 @@ const FieldDecl kConcFields[] = {
 
 const QString kDatabaseName = QStringLiteral("BDC");
 
-template <std::size_t N>
-void declareFields(TTable* table, const FieldDecl (&fields)[N]) {
+template <std::size_t N> void declareFields(TTable* table, const FieldDecl (&fields)[N]) {
     for (const FieldDecl& d : fields) {
         const QString name = QString::fromUtf8(d.name);
         // The patients' number keeps the component name of its old column.
-        const QString component = table->Name() == QLatin1String("TablePac") && name == QLatin1String("NF")
-                                      ? QStringLiteral("TablePacCODIGO")
-                                      : table->Name() + name;
+        const QString component =
+            table->Name() == QLatin1String("TablePac") && name == QLatin1String("NF")
+                ? QStringLiteral("TablePacCODIGO")
+                : table->Name() + name;
         TField* field = CreateField(table, component, name, d.kind, d.size);
         field->SetRequired(d.flags & Required);
         field->SetReadOnly(d.flags & ReadOnly);
@@ -179,7 +179,8 @@ TDataModule1::TDataModule1(QObject* owner) : TDataModule(owner, QStringLiteral("
 
 TDataModule1::~TDataModule1() {
     // Tables hold statements of the connection; they go first.
-    for (TTable* table : {TableEco, TableFrase, TablePac, TableMed, TableSS, TableTipoEx, TableConc})
+    for (TTable* table :
+         {TableEco, TableFrase, TablePac, TableMed, TableSS, TableTipoEx, TableConc})
         if (table)
             table->Close();
     if (QueryPesqAv)
@@ -267,7 +268,9 @@ void TDataModule1::declareComponents() {
     DataSourceTipoEx->SetDataSet(TableTipoEx);
     DataSourceConc->SetDataSet(TableConc);
 
-    auto field = [](TTable* table, const char* name) { return table->FieldByName(QString::fromLatin1(name)); };
+    auto field = [](TTable* table, const char* name) {
+        return table->FieldByName(QString::fromLatin1(name));
+    };
     TablePacCODIGO = field(TablePac, "NF");
     TablePacNOME = field(TablePac, "NOME");
     TablePacDNASC = field(TablePac, "DNASC");
@@ -307,7 +310,8 @@ bool TDataModule1::RunSQL(const QString& statement, const QVariant& value, bool 
     Query1->SetSQL(statement);
     Query1->Params.Clear();
     if (value.isValid() && !value.isNull())
-        Query1->Params.CreateParam(TFieldType::ftUnknown, QString(), TParamType::ptInput).SetValue(value);
+        Query1->Params.CreateParam(TFieldType::ftUnknown, QString(), TParamType::ptInput)
+            .SetValue(value);
     if (open) {
         Query1->Open();
         return Query1->RecordCount() != 0;
@@ -337,7 +341,8 @@ void TDataModule1::OpenOrWarn(QObject* component) {
             query->Open();
         }
     } catch (...) {
-        ShowMessage(QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« ") + displayName + QStringLiteral(" »»"));
+        ShowMessage(QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« ") + displayName +
+                    QStringLiteral(" »»"));
     }
 }
 

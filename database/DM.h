@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/data/DataModule.h"
-#include "platform/data/Database.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Database.h"
 #include "platform/data/Query.h"
 #include "platform/data/Table.h"
 

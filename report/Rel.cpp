@@ -9,7 +9,9 @@ namespace {
 
 // Band heights were laid out in whole screen pixels at 96 dpi; the page
 // positions (27.73, 61.59, 97.31, 114.51, 281.97 mm) add up from those.
-constexpr double pixels(int px) { return px * 25.4 / 96.0; }
+constexpr double pixels(int px) {
+    return px * 25.4 / 96.0;
+}
 
 enum class Kind { Label, Field, RichText };
 
@@ -29,6 +31,8 @@ struct ElementDecl {
 constexpr TAlignment kLeft = TAlignment::taLeftJustify;
 constexpr TAlignment kCentre = TAlignment::taCenter;
 
+// One line per element, as the layout lists them.
+// clang-format off
 const ElementDecl kElements[] = {
     {"TitleBand1", "QRLabel3", Kind::Label, "Nome:", 10.58, 14.29, 10.32, 4.50, 10, false, kLeft, true, false},
     {"TitleBand1", "QRDBText1", Kind::Field, "TablePac.NOME", 22.23, 14.29, 10.58, 4.50, 10, false, kLeft, true, false},
@@ -48,6 +52,7 @@ const ElementDecl kElements[] = {
     {"ChildBand1", "QRLabel11", Kind::Label, "o médico", 125.41, 8.20, 11.64, 3.97, 8, false, kLeft, true, false},
     {"ChildBand1", "QRLabel9", Kind::Label, "QRLabel9", 95.25, 12.17, 72.23, 4.23, 8, false, kCentre, false, true},
 };
+// clang-format on
 
 QFont arial(int pointSize, bool bold) {
     QFont font(QStringLiteral("Arial"), pointSize);
@@ -55,9 +60,9 @@ QFont arial(int pointSize, bool bold) {
     return font;
 }
 
-template <class T>
-T* resolve(const char* qualifiedName) {
-    return qobject_cast<T*>(ComponentRegistry::instance().Resolve(QString::fromLatin1(qualifiedName)));
+template <class T> T* resolve(const char* qualifiedName) {
+    return qobject_cast<T*>(
+        ComponentRegistry::instance().Resolve(QString::fromLatin1(qualifiedName)));
 }
 
 } // namespace
@@ -97,7 +102,8 @@ void TRelatorio::declareElements() {
         TQRPrintable* element = nullptr;
         if (d.kind == Kind::RichText) {
             auto* rich = new TQRDBRichText(band, name);
-            rich->SetDataSetName(QStringLiteral("DataModule1.") + content.section(QLatin1Char('.'), 0, 0));
+            rich->SetDataSetName(QStringLiteral("DataModule1.") +
+                                 content.section(QLatin1Char('.'), 0, 0));
             rich->DataField = content.section(QLatin1Char('.'), 1);
             element = rich;
         } else {
@@ -108,7 +114,8 @@ void TRelatorio::declareElements() {
                 label = l;
             } else {
                 auto* f = new TQRDBText(band, name);
-                f->SetDataSetName(QStringLiteral("DataModule1.") + content.section(QLatin1Char('.'), 0, 0));
+                f->SetDataSetName(QStringLiteral("DataModule1.") +
+                                  content.section(QLatin1Char('.'), 0, 0));
                 f->DataField = content.section(QLatin1Char('.'), 1);
                 label = f;
             }
@@ -133,11 +140,17 @@ void TRelatorio::declareElements() {
     handler("QRLabel9", &TRelatorio::QRLabel9Print);
 }
 
-void TRelatorio::QRDBText4Print(QObject*, QString& value) { value += QStringLiteral(" gr."); }
+void TRelatorio::QRDBText4Print(QObject*, QString& value) {
+    value += QStringLiteral(" gr.");
+}
 
-void TRelatorio::QRDBText5Print(QObject*, QString& value) { value += QStringLiteral(" cm"); }
+void TRelatorio::QRDBText5Print(QObject*, QString& value) {
+    value += QStringLiteral(" cm");
+}
 
-void TRelatorio::QRDBText3Print(QObject*, QString& value) { value += QStringLiteral(" meses"); }
+void TRelatorio::QRDBText3Print(QObject*, QString& value) {
+    value += QStringLiteral(" meses");
+}
 
 void TRelatorio::QRLabel9Print(QObject*, QString& value) {
     value.clear();

@@ -1,10 +1,10 @@
 #include "workspace/ProgramMain.h"
 
 #include "database/DM.h"
-#include "report/Rel.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "report/Rel.h"
 #include "workspace/Inicio.h"
 #include "workspace/Main.h"
 

@@ -1,6 +1,6 @@
+#include "platform/report/Measure.h"
 #include "workspace/ProgramMain.h"
 #include "workspace/Resources.h"
-#include "platform/report/Measure.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     // Qt's own texts (an edit's context menu, the print dialog) in the
     // program's Portuguese; the platform's English messages stay as they are.
     QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qt_pt_PT"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(QStringLiteral("qt_pt_PT"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     LoadWorkspaceResources();
     QIcon icon;

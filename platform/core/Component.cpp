@@ -66,8 +66,8 @@ void ComponentRegistry::Bind(const QString& qualifiedName, QObject* holder, Bind
         binder(target);
         return;
     }
-    pending_.push_back(Pending{qualifiedName, QPointer<QObject>(holder), holder != nullptr,
-                               std::move(binder)});
+    pending_.push_back(
+        Pending{qualifiedName, QPointer<QObject>(holder), holder != nullptr, std::move(binder)});
 }
 
 void ComponentRegistry::Clear() {

@@ -68,9 +68,13 @@ QTime TimeOf(TDateTime value) {
     return QTime(0, 0).addMSecs(static_cast<int>(ms));
 }
 
-QDateTime ToQDateTime(TDateTime value) { return QDateTime(DateOf(value), TimeOf(value)); }
+QDateTime ToQDateTime(TDateTime value) {
+    return QDateTime(DateOf(value), TimeOf(value));
+}
 
-TDateTime FromQDate(const QDate& date) { return static_cast<double>(kEpoch.daysTo(date)); }
+TDateTime FromQDate(const QDate& date) {
+    return static_cast<double>(kEpoch.daysTo(date));
+}
 
 TDateTime FromQDateTime(const QDateTime& dateTime) {
     return join(kEpoch.daysTo(dateTime.date()), dateTime.time().msecsSinceStartOfDay());
@@ -94,9 +98,13 @@ TDateTime Now() {
     return FromQDateTime(QDateTime::currentDateTime());
 }
 
-TDateTime Date() { return DatePart(Now()); }
+TDateTime Date() {
+    return DatePart(Now());
+}
 
-void SetClock(std::function<TDateTime()> clock) { clockOverride() = std::move(clock); }
+void SetClock(std::function<TDateTime()> clock) {
+    clockOverride() = std::move(clock);
+}
 
 TFormatSettings SystemFormatSettings() {
     QLocale locale = QLocale::system();
@@ -105,7 +113,8 @@ TFormatSettings SystemFormatSettings() {
     s.LongDateFormat = locale.dateFormat(QLocale::LongFormat);
     s.LongTimeFormat = locale.timeFormat(QLocale::LongFormat);
     // Keep the time pattern numeric: a zone name has no place in a stored value's text.
-    s.LongTimeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+"))).replace(QLatin1String("  "), QLatin1String(" "));
+    s.LongTimeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")))
+        .replace(QLatin1String("  "), QLatin1String(" "));
     QString group = locale.groupSeparator();
     QString decimal = locale.decimalPoint();
     s.ThousandSeparator = group.isEmpty() ? QChar(',') : group.at(0);
@@ -113,9 +122,13 @@ TFormatSettings SystemFormatSettings() {
     return s;
 }
 
-const TFormatSettings& FormatSettings() { return currentSettings(); }
+const TFormatSettings& FormatSettings() {
+    return currentSettings();
+}
 
-void SetFormatSettings(const TFormatSettings& settings) { currentSettings() = settings; }
+void SetFormatSettings(const TFormatSettings& settings) {
+    currentSettings() = settings;
+}
 
 QString DateToStr(TDateTime value) {
     return QLocale::c().toString(DateOf(value), FormatSettings().ShortDateFormat);
@@ -140,7 +153,10 @@ namespace {
 QString dateOrder(const QString& pattern) {
     QString order;
     for (QChar c : pattern) {
-        QChar k = c == QLatin1Char('d') ? 'D' : c == QLatin1Char('M') ? 'M' : c == QLatin1Char('y') ? 'Y' : QChar();
+        QChar k = c == QLatin1Char('d')   ? 'D'
+                  : c == QLatin1Char('M') ? 'M'
+                  : c == QLatin1Char('y') ? 'Y'
+                                          : QChar();
         if (!k.isNull() && !order.contains(k))
             order += k;
     }
@@ -227,7 +243,9 @@ TDateTime StrToDateTime(const QString& text) {
     return date < 0 ? date - time : date + time;
 }
 
-QString DateToIso(TDateTime value) { return DateOf(value).toString(Qt::ISODate); }
+QString DateToIso(TDateTime value) {
+    return DateOf(value).toString(Qt::ISODate);
+}
 
 QString DateTimeToIso(TDateTime value) {
     return DateOf(value).toString(Qt::ISODate) + QLatin1Char(' ') +
@@ -235,8 +253,9 @@ QString DateTimeToIso(TDateTime value) {
 }
 
 bool IsoToDateTime(const QString& text, TDateTime* out) {
-    static const QRegularExpression iso(QStringLiteral(
-        "^(-?\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
+    static const QRegularExpression iso(
+        QStringLiteral("^(-?\\d{4})-(\\d{2})-(\\d{2})(?:[ "
+                       "T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
     QRegularExpressionMatch m = iso.match(text.trimmed());
     if (!m.hasMatch())
         return false;
@@ -299,7 +318,8 @@ QString FormatFloat(const QString& format, double value) {
     QString number = whole;
     if (!frac.isEmpty())
         number += FormatSettings().DecimalSeparator + frac;
-    if (negative && !number.isEmpty() && number.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    if (negative && !number.isEmpty() &&
+        number.contains(QRegularExpression(QStringLiteral("[1-9]"))))
         number.prepend(QLatin1Char('-'));
     return prefix + number + suffix;
 }

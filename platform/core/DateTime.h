@@ -29,9 +29,9 @@ void SetClock(std::function<TDateTime()> clock); // nullptr restores the system 
 
 // The one set of format settings, taken from the system locale at start.
 struct TFormatSettings {
-    QString ShortDateFormat;  // Qt date pattern, e.g. "dd-MM-yyyy"
-    QString LongDateFormat;   // Qt date pattern
-    QString LongTimeFormat;   // Qt time pattern, e.g. "hh:mm:ss"
+    QString ShortDateFormat; // Qt date pattern, e.g. "dd-MM-yyyy"
+    QString LongDateFormat;  // Qt date pattern
+    QString LongTimeFormat;  // Qt time pattern, e.g. "hh:mm:ss"
     QChar ThousandSeparator;
     QChar DecimalSeparator;
 };

@@ -9,7 +9,8 @@
 // without any message.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : Message(std::move(message)), utf8_(Message.toStdString()) {}
+    explicit Exception(QString message)
+        : Message(std::move(message)), utf8_(Message.toStdString()) {}
     const char* what() const noexcept override { return utf8_.c_str(); }
 
     QString Message;
@@ -44,4 +45,6 @@ public:
     using Exception::Exception;
 };
 
-[[noreturn]] inline void Abort() { throw EAbort(); }
+[[noreturn]] inline void Abort() {
+    throw EAbort();
+}

@@ -7,7 +7,8 @@
 namespace {
 
 QString baseType(const QString& declType, int* size = nullptr) {
-    static const QRegularExpression sized(QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"));
+    static const QRegularExpression sized(
+        QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"));
     QRegularExpressionMatch m = sized.match(declType);
     if (!m.hasMatch())
         return declType.trimmed().toUpper();
@@ -24,8 +25,8 @@ bool isOneOf(const QString& type, std::initializer_list<const char*> names) {
 }
 
 bool isTextType(const QString& t) {
-    return isOneOf(t, {"VARCHAR", "CHAR", "CHARACTER", "NVARCHAR", "NCHAR", "VARYING CHARACTER", "TEXT",
-                       "CLOB", "MEMO", "STRING"});
+    return isOneOf(t, {"VARCHAR", "CHAR", "CHARACTER", "NVARCHAR", "NCHAR", "VARYING CHARACTER",
+                       "TEXT", "CLOB", "MEMO", "STRING"});
 }
 
 } // namespace
@@ -37,14 +38,22 @@ bool KindMatchesColumn(TFieldType kind, const QString& declType, bool rowIdAlias
     switch (kind) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
-    case TFieldType::ftUnknown: return isTextType(t);
-    case TFieldType::ftFloat: return isOneOf(t, {"FLOAT", "REAL", "DOUBLE", "DOUBLE PRECISION", "NUMERIC", "DECIMAL"});
-    case TFieldType::ftSmallint: return t == QLatin1String("SMALLINT");
-    case TFieldType::ftInteger: return isOneOf(t, {"INTEGER", "INT", "BIGINT"});
-    case TFieldType::ftAutoInc: return t == QLatin1String("INTEGER") && rowIdAlias;
-    case TFieldType::ftBoolean: return isOneOf(t, {"BOOLEAN", "BOOL", "LOGICAL"});
-    case TFieldType::ftDate: return t == QLatin1String("DATE");
-    case TFieldType::ftDateTime: return isOneOf(t, {"TIMESTAMP", "DATETIME"});
+    case TFieldType::ftUnknown:
+        return isTextType(t);
+    case TFieldType::ftFloat:
+        return isOneOf(t, {"FLOAT", "REAL", "DOUBLE", "DOUBLE PRECISION", "NUMERIC", "DECIMAL"});
+    case TFieldType::ftSmallint:
+        return t == QLatin1String("SMALLINT");
+    case TFieldType::ftInteger:
+        return isOneOf(t, {"INTEGER", "INT", "BIGINT"});
+    case TFieldType::ftAutoInc:
+        return t == QLatin1String("INTEGER") && rowIdAlias;
+    case TFieldType::ftBoolean:
+        return isOneOf(t, {"BOOLEAN", "BOOL", "LOGICAL"});
+    case TFieldType::ftDate:
+        return t == QLatin1String("DATE");
+    case TFieldType::ftDateTime:
+        return isOneOf(t, {"TIMESTAMP", "DATETIME"});
     }
     return false;
 }
@@ -73,7 +82,8 @@ QVariant ReadColumn(const Statement& statement, int column, TFieldType kind) {
     switch (kind) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
-    case TFieldType::ftUnknown: return statement.ColumnText(column);
+    case TFieldType::ftUnknown:
+        return statement.ColumnText(column);
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc: {
@@ -95,7 +105,8 @@ QVariant ReadColumn(const Statement& statement, int column, TFieldType kind) {
     case TFieldType::ftBoolean: {
         if (isText) {
             QString u = raw.toString().trimmed().toUpper();
-            return QVariant(u == QLatin1String("TRUE") || u == QLatin1String("T") || u == QLatin1String("1"));
+            return QVariant(u == QLatin1String("TRUE") || u == QLatin1String("T") ||
+                            u == QLatin1String("1"));
         }
         return QVariant(statement.ColumnInt64(column) != 0);
     }
@@ -118,9 +129,13 @@ QVariant StorageValue(TFieldType kind, const QVariant& value) {
     if (!value.isValid())
         return QVariant();
     switch (kind) {
-    case TFieldType::ftDate: return DateToIso(value.toDouble());
-    case TFieldType::ftDateTime: return DateTimeToIso(value.toDouble());
-    case TFieldType::ftBoolean: return value.toBool() ? 1 : 0;
-    default: return value;
+    case TFieldType::ftDate:
+        return DateToIso(value.toDouble());
+    case TFieldType::ftDateTime:
+        return DateTimeToIso(value.toDouble());
+    case TFieldType::ftBoolean:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
     }
 }

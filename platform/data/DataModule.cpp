@@ -2,7 +2,8 @@
 
 TDataModule::TDataModule(QObject* owner, const QString& name) : TComponent(owner, name) {}
 
-void TDataModule::FinishLoading(const std::function<void(const std::function<void()>&)>& handlerGuard) {
+void TDataModule::FinishLoading(
+    const std::function<void(const std::function<void()>&)>& handlerGuard) {
     ComponentRegistry::instance().Register(this);
     const QObjectList owned = children();
     for (QObject* child : owned)

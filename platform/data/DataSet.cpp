@@ -44,9 +44,13 @@ void TDataSet::CheckCanModify() const {
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
-Record TDataSet::EmptyRecord() const { return Record(fields_.size()); }
+Record TDataSet::EmptyRecord() const {
+    return Record(fields_.size());
+}
 
-void TDataSet::SetActive(bool active) { active ? Open() : Close(); }
+void TDataSet::SetActive(bool active) {
+    active ? Open() : Close();
+}
 
 void TDataSet::Open() {
     if (Active())
@@ -109,7 +113,8 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (field->ReadOnly())
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
     QVariant converted = field->Convert(value);
     buffer_[field->index_] = converted;
     modified_ = true;
@@ -127,11 +132,17 @@ int TDataSet::RecordCount() {
     return CursorRowCount();
 }
 
-bool TDataSet::HasRow(int index) { return Active() && index >= 0 && CursorHasRow(index); }
+bool TDataSet::HasRow(int index) {
+    return Active() && index >= 0 && CursorHasRow(index);
+}
 
-int TDataSet::FetchedRowCount() const { return Active() ? CursorFetchedCount() : 0; }
+int TDataSet::FetchedRowCount() const {
+    return Active() ? CursorFetchedCount() : 0;
+}
 
-bool TDataSet::AllRowsFetched() const { return !Active() || CursorAllFetched(); }
+bool TDataSet::AllRowsFetched() const {
+    return !Active() || CursorAllFetched();
+}
 
 QVariant TDataSet::ValueAt(int index, const TField* field) {
     if (!field || !HasRow(index))
@@ -167,8 +178,12 @@ void TDataSet::Last() {
         AfterScroll(this);
 }
 
-void TDataSet::Next() { MoveBy(1); }
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
@@ -286,7 +301,8 @@ void TDataSet::Post() {
     for (TField* field : fields_)
         if (field->Required() && !buffer_.value(field->index_).isValid() &&
             field->DataType() != TFieldType::ftAutoInc)
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->DisplayName()));
+            throw EDatabaseError(
+                QStringLiteral("Field '%1' must have a value").arg(field->DisplayName()));
     const bool inserting = state_ == TDataSetState::dsInsert;
     int index = CursorPost(buffer_, inserting, current_);
     current_ = index;
@@ -386,11 +402,15 @@ bool TDataSet::MatchesKey(const TField* field, const QVariant& stored, const QVa
     if (!stored.isValid())
         return false;
     switch (field->DataType()) {
-    case TFieldType::ftDate: return DatePart(stored.toDouble()) == DatePart(key.toDouble());
+    case TFieldType::ftDate:
+        return DatePart(stored.toDouble()) == DatePart(key.toDouble());
     case TFieldType::ftDateTime:
-        return std::llround(stored.toDouble() * 86400000.0) == std::llround(key.toDouble() * 86400000.0);
-    case TFieldType::ftBoolean: return stored.toBool() == key.toBool();
-    default: return stored.toDouble() == key.toDouble();
+        return std::llround(stored.toDouble() * 86400000.0) ==
+               std::llround(key.toDouble() * 86400000.0);
+    case TFieldType::ftBoolean:
+        return stored.toBool() == key.toBool();
+    default:
+        return stored.toDouble() == key.toDouble();
     }
 }
 
@@ -407,7 +427,8 @@ bool TDataSet::Locate(const QString& keyField, const QVariant& keyValue, TLocate
     CheckBrowseMode();
     // A fractional number never equals a whole-number field; converting it
     // would round it onto some other row.
-    if (field->IsNumeric() && field->DataType() != TFieldType::ftFloat && keyValue.typeId() == QMetaType::Double &&
+    if (field->IsNumeric() && field->DataType() != TFieldType::ftFloat &&
+        keyValue.typeId() == QMetaType::Double &&
         keyValue.toDouble() != std::trunc(keyValue.toDouble()))
         return false;
     QVariant key = LocateKeyFor(field, keyValue);
@@ -434,7 +455,9 @@ void TDataSet::AttachDataSource(TDataSource* source) {
         sources_.append(source);
 }
 
-void TDataSet::DetachDataSource(TDataSource* source) { sources_.removeAll(source); }
+void TDataSet::DetachDataSource(TDataSource* source) {
+    sources_.removeAll(source);
+}
 
 void TDataSet::NotifyActiveChanged() {
     for (TDataSource* s : QList<TDataSource*>(sources_)) {

@@ -96,15 +96,15 @@ protected:
     // The row sequence behind the data set, for subclasses.
     virtual void OpenCursor() = 0;
     virtual void CloseCursor() = 0;
-    virtual int CursorRowCount() = 0;                 // may fetch every row
-    virtual bool CursorHasRow(int index) = 0;         // fetches up to index
+    virtual int CursorRowCount() = 0;         // may fetch every row
+    virtual bool CursorHasRow(int index) = 0; // fetches up to index
     virtual int CursorFetchedCount() const = 0;
     virtual bool CursorAllFetched() const = 0;
     virtual Record CursorRow(int index) = 0;
     // Stores the record; returns the index of the stored row afterwards.
     virtual int CursorPost(const Record& record, bool inserting, int index) = 0;
-    virtual int CursorDelete(int index) = 0;          // index of the row now current
-    virtual int CursorRefresh(int index) = 0;         // index of the same row after re-reading
+    virtual int CursorDelete(int index) = 0;  // index of the row now current
+    virtual int CursorRefresh(int index) = 0; // index of the same row after re-reading
     virtual int CursorLocate(TField* field, const QVariant& key, TLocateOptions options);
     // A new record's initial values (a detail sets its master key here).
     virtual void InitNewRecord(Record& record) {}

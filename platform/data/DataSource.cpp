@@ -40,7 +40,9 @@ void TDataSource::AddLink(TDataLink* link) {
         links_.append(link);
 }
 
-void TDataSource::RemoveLink(TDataLink* link) { links_.removeAll(link); }
+void TDataSource::RemoveLink(TDataLink* link) {
+    links_.removeAll(link);
+}
 
 TDataLink::~TDataLink() {
     if (dataSource_)
@@ -58,9 +60,13 @@ void TDataLink::SetDataSource(TDataSource* source) {
     ActiveChanged();
 }
 
-TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
+TDataSet* TDataLink::DataSet() const {
+    return dataSource_ ? dataSource_->DataSet() : nullptr;
+}
 
-bool TDataLink::Active() const { return DataSet() && DataSet()->Active(); }
+bool TDataLink::Active() const {
+    return DataSet() && DataSet()->Active();
+}
 
 bool TDataLink::Editing() const {
     TDataSet* ds = DataSet();

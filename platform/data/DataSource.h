@@ -34,8 +34,7 @@ Q_SIGNALS:
 private:
     friend class TDataSet;
     // A notification may bind or unbind links; walk a snapshot and skip the gone.
-    template <class F>
-    void forEachLink(F&& f) {
+    template <class F> void forEachLink(F&& f) {
         const QList<TDataLink*> snapshot = links_;
         for (TDataLink* link : snapshot)
             if (links_.contains(link))

@@ -23,12 +23,15 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     const unsigned char* text = sqlite3_value_text(argv[0]);
     int bytes = sqlite3_value_bytes(argv[0]);
-    QByteArray folded = QString::fromUtf8(reinterpret_cast<const char*>(text), bytes).toCaseFolded().toUtf8();
-    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+    QByteArray folded =
+        QString::fromUtf8(reinterpret_cast<const char*>(text), bytes).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()),
+                        SQLITE_TRANSIENT);
 }
 
 [[noreturn]] void connectionError(const QString& alias, const QString& reason) {
-    throw EDatabaseError(QStringLiteral("Cannot connect to database alias '%1': %2").arg(alias, reason));
+    throw EDatabaseError(
+        QStringLiteral("Cannot connect to database alias '%1': %2").arg(alias, reason));
 }
 
 } // namespace
@@ -38,7 +41,8 @@ QString AliasConfigFile() {
     if (!explicitFile.isEmpty())
         return QString::fromLocal8Bit(explicitFile);
     QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    QString base = xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(xdg);
+    QString base =
+        xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(xdg);
     return base + QStringLiteral("/dbengine/aliases.ini");
 }
 
@@ -52,18 +56,20 @@ QString AliasFolder(const QString& alias) {
     bool inSection = false;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            inSection = line.mid(1, line.size() - 2).trimmed().compare(alias, Qt::CaseInsensitive) == 0;
+            inSection =
+                line.mid(1, line.size() - 2).trimmed().compare(alias, Qt::CaseInsensitive) == 0;
             continue;
         }
         int equals = line.indexOf(QLatin1Char('='));
         if (inSection && equals > 0 &&
-            line.left(equals).trimmed().compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
-        {
+            line.left(equals).trimmed().compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0) {
             QString value = line.mid(equals + 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                value.endsWith(QLatin1Char('"')))
                 value = value.mid(1, value.size() - 2);
             return value;
         }
@@ -80,7 +86,9 @@ TDatabase::~TDatabase() {
     sessionDatabases().removeAll(this);
 }
 
-void TDatabase::SetDatabaseName(const QString& name) { databaseName_ = name; }
+void TDatabase::SetDatabaseName(const QString& name) {
+    databaseName_ = name;
+}
 
 TDatabase* TDatabase::Find(const QString& databaseName) {
     for (const QPointer<TDatabase>& db : sessionDatabases())
@@ -94,7 +102,9 @@ void TDatabase::Loaded() {
         Open();
 }
 
-void TDatabase::SetConnected(bool connected) { connected ? Open() : Close(); }
+void TDatabase::SetConnected(bool connected) {
+    connected ? Open() : Close();
+}
 
 void TDatabase::Open() {
     if (db_)
@@ -107,9 +117,11 @@ void TDatabase::Open() {
         connectionError(AliasName, QStringLiteral("the database file %1 does not exist").arg(path));
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto fail = [&](const QString& what) {
-        QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        QString reason =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         connectionError(AliasName, QStringLiteral("%1 (%2)").arg(what, reason));
     };
@@ -143,8 +155,10 @@ sqlite3* TDatabase::Handle() const {
 
 QString TDatabase::SqlTableName(const QString& tableFileName) {
     QString base = QFileInfo(tableFileName).fileName().section(QLatin1Char('.'), 0, 0);
-    Statement find(Handle(), QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
+    Statement find(
+        Handle(),
+        QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
     find.Bind(1, base);
     return find.Step() ? find.ColumnText(0) : QString();
 }

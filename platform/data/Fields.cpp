@@ -9,16 +9,26 @@
 
 QString FieldTypeName(TFieldType type) {
     switch (type) {
-    case TFieldType::ftString: return QStringLiteral("String");
-    case TFieldType::ftSmallint: return QStringLiteral("SmallInt");
-    case TFieldType::ftInteger: return QStringLiteral("Integer");
-    case TFieldType::ftFloat: return QStringLiteral("Float");
-    case TFieldType::ftBoolean: return QStringLiteral("Boolean");
-    case TFieldType::ftDate: return QStringLiteral("Date");
-    case TFieldType::ftDateTime: return QStringLiteral("DateTime");
-    case TFieldType::ftAutoInc: return QStringLiteral("AutoInc");
-    case TFieldType::ftMemo: return QStringLiteral("Memo");
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftString:
+        return QStringLiteral("String");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("SmallInt");
+    case TFieldType::ftInteger:
+        return QStringLiteral("Integer");
+    case TFieldType::ftFloat:
+        return QStringLiteral("Float");
+    case TFieldType::ftBoolean:
+        return QStringLiteral("Boolean");
+    case TFieldType::ftDate:
+        return QStringLiteral("Date");
+    case TFieldType::ftDateTime:
+        return QStringLiteral("DateTime");
+    case TFieldType::ftAutoInc:
+        return QStringLiteral("AutoInc");
+    case TFieldType::ftMemo:
+        return QStringLiteral("Memo");
+    case TFieldType::ftUnknown:
+        break;
     }
     return QStringLiteral("Unknown");
 }
@@ -42,16 +52,25 @@ int TField::DisplayWidth() const {
     if (displayWidth_ > 0)
         return displayWidth_;
     switch (type_) {
-    case TFieldType::ftString: return size_ > 0 ? size_ : 20;
-    case TFieldType::ftSmallint: return 6;
+    case TFieldType::ftString:
+        return size_ > 0 ? size_ : 20;
+    case TFieldType::ftSmallint:
+        return 6;
     case TFieldType::ftInteger:
-    case TFieldType::ftAutoInc: return 11;
-    case TFieldType::ftFloat: return 10;
-    case TFieldType::ftBoolean: return 5;
-    case TFieldType::ftDate: return 10;
-    case TFieldType::ftDateTime: return 18;
-    case TFieldType::ftMemo: return 10;
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftAutoInc:
+        return 11;
+    case TFieldType::ftFloat:
+        return 10;
+    case TFieldType::ftBoolean:
+        return 5;
+    case TFieldType::ftDate:
+        return 10;
+    case TFieldType::ftDateTime:
+        return 18;
+    case TFieldType::ftMemo:
+        return 10;
+    case TFieldType::ftUnknown:
+        break;
     }
     return 10;
 }
@@ -61,8 +80,10 @@ bool TField::IsNumeric() const {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
-    case TFieldType::ftFloat: return true;
-    default: return false;
+    case TFieldType::ftFloat:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -70,13 +91,21 @@ Qt::Alignment TField::Alignment() const {
     return IsNumeric() ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-bool TField::CanModify() const { return !readOnly_ && dataSet_ && dataSet_->CanModify(); }
+bool TField::CanModify() const {
+    return !readOnly_ && dataSet_ && dataSet_->CanModify();
+}
 
-bool TField::IsNull() const { return !Value().isValid(); }
+bool TField::IsNull() const {
+    return !Value().isValid();
+}
 
-QVariant TField::Value() const { return dataSet_ ? dataSet_->FieldValue(this) : QVariant(); }
+QVariant TField::Value() const {
+    return dataSet_ ? dataSet_->FieldValue(this) : QVariant();
+}
 
-QString TField::AsString() const { return TextOf(Value(), false); }
+QString TField::AsString() const {
+    return TextOf(Value(), false);
+}
 
 int TField::AsInteger() const {
     QVariant v = Value();
@@ -86,7 +115,8 @@ int TField::AsInteger() const {
         bool ok = false;
         int n = v.toString().trimmed().toInt(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
         return n;
     }
     return static_cast<int>(std::llround(v.toDouble()));
@@ -102,7 +132,8 @@ double TField::AsFloat() const {
         bool ok = false;
         double d = t.toDouble(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
         return d;
     }
     return v.toDouble();
@@ -134,7 +165,8 @@ QString TField::TextOf(const QVariant& value, bool display) const {
     switch (type_) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
-    case TFieldType::ftUnknown: return value.toString();
+    case TFieldType::ftUnknown:
+        return value.toString();
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
@@ -145,14 +177,19 @@ QString TField::TextOf(const QVariant& value, bool display) const {
         if (display && !displayFormat_.isEmpty())
             return FormatFloat(displayFormat_, value.toDouble());
         return FloatToStr(value.toDouble());
-    case TFieldType::ftBoolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TFieldType::ftDate: return DateToStr(value.toDouble());
-    case TFieldType::ftDateTime: return DateTimeToStr(value.toDouble());
+    case TFieldType::ftBoolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TFieldType::ftDate:
+        return DateToStr(value.toDouble());
+    case TFieldType::ftDateTime:
+        return DateTimeToStr(value.toDouble());
     }
     return value.toString();
 }
 
-QString TField::DisplayText() const { return TextOf(Value(), true); }
+QString TField::DisplayText() const {
+    return TextOf(Value(), true);
+}
 
 void TField::checkRange(qint64 value) const {
     qint64 low = std::numeric_limits<qint32>::min(), high = std::numeric_limits<qint32>::max();
@@ -161,20 +198,23 @@ void TField::checkRange(qint64 value) const {
         high = 32767;
     }
     if (value < low || value > high)
-        throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                 .arg(value)
-                                 .arg(DisplayName())
-                                 .arg(low)
-                                 .arg(high));
+        throw EDatabaseError(
+            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                .arg(value)
+                .arg(DisplayName())
+                .arg(low)
+                .arg(high));
 }
 
 QVariant TField::fromText(const QString& text) const {
     if (type_ == TFieldType::ftString && size_ > 0 && text.size() > size_)
-        throw EDatabaseError(QStringLiteral("Value too long for field '%1': %2 characters, at most %3")
-                                 .arg(DisplayName())
-                                 .arg(text.size())
-                                 .arg(size_));
-    if (type_ == TFieldType::ftString || type_ == TFieldType::ftMemo || type_ == TFieldType::ftUnknown)
+        throw EDatabaseError(
+            QStringLiteral("Value too long for field '%1': %2 characters, at most %3")
+                .arg(DisplayName())
+                .arg(text.size())
+                .arg(size_));
+    if (type_ == TFieldType::ftString || type_ == TFieldType::ftMemo ||
+        type_ == TFieldType::ftUnknown)
         return text.isEmpty() ? QVariant() : QVariant(text);
     QString t = text.trimmed();
     if (t.isEmpty())
@@ -190,7 +230,7 @@ QVariant TField::fromText(const QString& text) const {
         qint64 n = t.toLongLong(&ok);
         if (!ok)
             n = t.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
-                                                : std::numeric_limits<qint64>::max();
+                                               : std::numeric_limits<qint64>::max();
         checkRange(n);
         return QVariant(static_cast<int>(n));
     }
@@ -202,7 +242,8 @@ QVariant TField::fromText(const QString& text) const {
         bool ok = number.match(normal).hasMatch();
         double d = ok ? normal.toDouble(&ok) : 0;
         if (!ok || !std::isfinite(d))
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(text));
         return d;
     }
     case TFieldType::ftBoolean: {
@@ -213,9 +254,12 @@ QVariant TField::fromText(const QString& text) const {
             return false;
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     }
-    case TFieldType::ftDate: return DatePart(StrToDate(t));
-    case TFieldType::ftDateTime: return StrToDateTime(t);
-    default: break;
+    case TFieldType::ftDate:
+        return DatePart(StrToDate(t));
+    case TFieldType::ftDateTime:
+        return StrToDateTime(t);
+    default:
+        break;
     }
     return text;
 }
@@ -224,7 +268,8 @@ QVariant TField::Convert(const QVariant& value) const {
     if (!value.isValid() || value.isNull())
         return QVariant();
     const int id = value.typeId();
-    const bool isText = id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
+    const bool isText =
+        id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
     if (isText)
         return fromText(value.toString());
     switch (type_) {
@@ -249,7 +294,8 @@ QVariant TField::Convert(const QVariant& value) const {
         if (id == QMetaType::Bool)
             return value.toBool() ? 1.0 : 0.0;
         return value.toDouble();
-    case TFieldType::ftBoolean: return value.toBool();
+    case TFieldType::ftBoolean:
+        return value.toBool();
     case TFieldType::ftDate:
         if (id == QMetaType::QDate || id == QMetaType::QDateTime)
             return FromQDate(value.toDate());
@@ -260,7 +306,8 @@ QVariant TField::Convert(const QVariant& value) const {
         if (id == QMetaType::QDateTime)
             return FromQDateTime(value.toDateTime());
         return value.toDouble();
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftUnknown:
+        break;
     }
     return value;
 }
@@ -271,10 +318,18 @@ void TField::SetValue(const QVariant& value) {
     dataSet_->SetFieldValue(this, value);
 }
 
-void TField::SetAsString(const QString& text) { SetValue(QVariant(text)); }
-void TField::SetAsInteger(int value) { SetValue(QVariant(value)); }
-void TField::SetAsFloat(double value) { SetValue(QVariant(value)); }
-void TField::SetAsBoolean(bool value) { SetValue(QVariant(value)); }
+void TField::SetAsString(const QString& text) {
+    SetValue(QVariant(text));
+}
+void TField::SetAsInteger(int value) {
+    SetValue(QVariant(value));
+}
+void TField::SetAsFloat(double value) {
+    SetValue(QVariant(value));
+}
+void TField::SetAsBoolean(bool value) {
+    SetValue(QVariant(value));
+}
 void TField::SetAsDateTime(TDateTime value) {
     // A bare double means a day number here, not a quantity.
     if (type_ == TFieldType::ftString || type_ == TFieldType::ftMemo)

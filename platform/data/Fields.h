@@ -108,12 +108,12 @@ private:
 };
 
 // Field classes by kind, so declarations read as the platform's.
-#define ULMARO_FIELD_CLASS(Name, Kind)                                                      \
-    class Name : public TField {                                                            \
-    public:                                                                                 \
-        Name(TDataSet* dataSet, const QString& componentName, const QString& fieldName,     \
-             int size = 0)                                                                  \
-            : TField(dataSet, componentName, fieldName, TFieldType::Kind, size) {}          \
+#define ULMARO_FIELD_CLASS(Name, Kind)                                                             \
+    class Name : public TField {                                                                   \
+    public:                                                                                        \
+        Name(TDataSet* dataSet, const QString& componentName, const QString& fieldName,            \
+             int size = 0)                                                                         \
+            : TField(dataSet, componentName, fieldName, TFieldType::Kind, size) {}                 \
     };
 
 ULMARO_FIELD_CLASS(TStringField, ftString)

@@ -11,16 +11,27 @@ void TParam::SetValue(const QVariant& value) {
     if (DataType != TFieldType::ftUnknown || !value.isValid())
         return;
     switch (value.typeId()) {
-    case QMetaType::Bool: DataType = TFieldType::ftBoolean; break;
+    case QMetaType::Bool:
+        DataType = TFieldType::ftBoolean;
+        break;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::Short: DataType = TFieldType::ftInteger; break;
+    case QMetaType::Short:
+        DataType = TFieldType::ftInteger;
+        break;
     case QMetaType::Double:
-    case QMetaType::Float: DataType = TFieldType::ftFloat; break;
-    case QMetaType::QDate: DataType = TFieldType::ftDate; break;
-    case QMetaType::QDateTime: DataType = TFieldType::ftDateTime; break;
-    default: DataType = TFieldType::ftString;
+    case QMetaType::Float:
+        DataType = TFieldType::ftFloat;
+        break;
+    case QMetaType::QDate:
+        DataType = TFieldType::ftDate;
+        break;
+    case QMetaType::QDateTime:
+        DataType = TFieldType::ftDateTime;
+        break;
+    default:
+        DataType = TFieldType::ftString;
     }
 }
 
@@ -36,7 +47,8 @@ QVariant TParam::BindValue() const {
         if (value_.typeId() == QMetaType::Double)
             return DateTimeToIso(value_.toDouble());
         break;
-    default: break;
+    default:
+        break;
     }
     return value_;
 }
@@ -99,7 +111,9 @@ QStringList ParseParameterMarkers(const QString& sql) {
 
 TQuery::TQuery(QObject* owner, const QString& name) : TDataSet(owner, name) {}
 
-TQuery::~TQuery() { Close(); }
+TQuery::~TQuery() {
+    Close();
+}
 
 void TQuery::SetSQL(const QString& text) {
     Close();
@@ -234,7 +248,8 @@ bool TQuery::fetchOne() {
     }
     Record record(Fields().size());
     for (TField* field : Fields())
-        record[field->Index()] = ReadColumn(statement_, columnOfField_[field->Index()], field->DataType());
+        record[field->Index()] =
+            ReadColumn(statement_, columnOfField_[field->Index()], field->DataType());
     rows_.push_back(std::move(record));
     return true;
 }
@@ -262,7 +277,9 @@ int TQuery::CursorPost(const Record&, bool, int) {
     DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
-int TQuery::CursorDelete(int) { DatabaseError(QStringLiteral("Cannot modify a read-only dataset")); }
+int TQuery::CursorDelete(int) {
+    DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
 
 int TQuery::CursorRefresh(int index) {
     // Runs the statement again and stands on the same position.

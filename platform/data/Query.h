@@ -19,7 +19,10 @@ public:
     QVariant Value() const { return value_; }
     // Gives an untyped parameter the value's type.
     void SetValue(const QVariant& value);
-    void SetAsString(const QString& text) { DataType = TFieldType::ftString; value_ = text; }
+    void SetAsString(const QString& text) {
+        DataType = TFieldType::ftString;
+        value_ = text;
+    }
     void Clear() { value_ = QVariant(); }
     bool IsNull() const { return !value_.isValid() || value_.isNull(); }
     QVariant BindValue() const;

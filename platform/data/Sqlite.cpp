@@ -6,10 +6,13 @@
 #include <sqlite3.h>
 
 void ThrowSqliteError(sqlite3* db, int code, const QString& context) {
-    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    QString message =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     int primary = code & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        message = QStringLiteral("The database is in use by another program; try again in a moment (%1)").arg(message);
+        message =
+            QStringLiteral("The database is in use by another program; try again in a moment (%1)")
+                .arg(message);
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     throw EDBEngineError(message);
@@ -30,7 +33,8 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
     if (!stmt_)
         throw EDBEngineError(QStringLiteral("The statement is empty"));
     // One statement at a time: anything after the first is refused, not ignored.
-    while (tail && *tail && (*tail == ' ' || *tail == '\n' || *tail == '\r' || *tail == '\t' || *tail == ';'))
+    while (tail && *tail &&
+           (*tail == ' ' || *tail == '\n' || *tail == '\r' || *tail == '\t' || *tail == ';'))
         ++tail;
     if (tail && *tail) {
         sqlite3_finalize(stmt_);
@@ -64,7 +68,9 @@ void Statement::Reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::ParameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 void Statement::Bind(int position, const QVariant& value) {
     int rc;
@@ -72,7 +78,9 @@ void Statement::Bind(int position, const QVariant& value) {
         rc = sqlite3_bind_null(stmt_, position);
     } else {
         switch (value.typeId()) {
-        case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, position, value.toBool() ? 1 : 0); break;
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt_, position, value.toBool() ? 1 : 0);
+            break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -82,20 +90,25 @@ void Statement::Bind(int position, const QVariant& value) {
             rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
             break;
         case QMetaType::Double:
-        case QMetaType::Float: rc = sqlite3_bind_double(stmt_, position, value.toDouble()); break;
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+            break;
         case QMetaType::QDate: {
             QByteArray t = DateToIso(FromQDate(value.toDate())).toUtf8();
-            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QDateTime: {
             QByteArray t = DateTimeToIso(FromQDateTime(value.toDateTime())).toUtf8();
-            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         default: {
             QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), static_cast<int>(t.size()),
+                                   SQLITE_TRANSIENT);
         }
         }
     }
@@ -113,7 +126,9 @@ bool Statement::Step() {
     ThrowSqliteError(db_, rc);
 }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 QString Statement::ColumnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, column));
@@ -128,9 +143,13 @@ bool Statement::ColumnIsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-qint64 Statement::ColumnInt64(int column) const { return sqlite3_column_int64(stmt_, column); }
+qint64 Statement::ColumnInt64(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
-double Statement::ColumnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
+double Statement::ColumnDouble(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 QString Statement::ColumnText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
@@ -140,9 +159,13 @@ QString Statement::ColumnText(int column) const {
 
 QVariant Statement::Column(int column) const {
     switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return QVariant(ColumnInt64(column));
-    case SQLITE_FLOAT: return QVariant(ColumnDouble(column));
-    case SQLITE_NULL: return QVariant();
-    default: return QVariant(ColumnText(column));
+    case SQLITE_INTEGER:
+        return QVariant(ColumnInt64(column));
+    case SQLITE_FLOAT:
+        return QVariant(ColumnDouble(column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(ColumnText(column));
     }
 }

@@ -19,15 +19,18 @@ public:
 
     bool IsValid() const { return stmt_ != nullptr; }
     sqlite3_stmt* Handle() const { return stmt_; }
-    void Reset();                         // ready to run again, bindings cleared
+    void Reset();                                   // ready to run again, bindings cleared
     void Bind(int position, const QVariant& value); // 1-based
     int ParameterCount() const;
-    bool Step();                          // true while a row is ready
-    void Run() { while (Step()) {} }
+    bool Step(); // true while a row is ready
+    void Run() {
+        while (Step()) {
+        }
+    }
     int ColumnCount() const;
     QString ColumnName(int column) const;
     QString ColumnDeclType(int column) const;
-    QVariant Column(int column) const;    // by storage class
+    QVariant Column(int column) const; // by storage class
     qint64 ColumnInt64(int column) const;
     double ColumnDouble(int column) const;
     QString ColumnText(int column) const;

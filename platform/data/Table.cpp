@@ -49,7 +49,9 @@ void TTable::Loaded() {
         Open();
 }
 
-void TTable::SetMasterSource(TDataSource* source) { masterLink_.SetDataSource(source); }
+void TTable::SetMasterSource(TDataSource* source) {
+    masterLink_.SetDataSource(source);
+}
 
 void TTable::OpenCursor() {
     database_ = TDatabase::Find(DatabaseName);
@@ -75,7 +77,8 @@ void TTable::OpenCursor() {
             pkCount += info.ColumnInt64(5) > 0 ? 1 : 0;
         }
         for (Column& c : columns)
-            c.rowIdAlias = c.rowIdAlias && pkCount == 1 && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+            c.rowIdAlias = c.rowIdAlias && pkCount == 1 &&
+                           c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
     }
     if (Fields().isEmpty()) {
         for (const Column& c : columns) {
@@ -111,20 +114,23 @@ void TTable::OpenCursor() {
     QStringList order;
     orderFields_.clear();
     if (!IndexName.isEmpty()) {
-        Statement index(db, QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(?1) AND lower(tbl_name) = lower(?2)"));
+        Statement index(db,
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                       "lower(name) = lower(?1) AND lower(tbl_name) = lower(?2)"));
         index.Bind(1, IndexName);
         index.Bind(2, sqlName_);
         if (!index.Step())
             DatabaseError(QStringLiteral("Index does not exist: %1").arg(IndexName));
-        Statement keys(db, QStringLiteral("PRAGMA index_xinfo(%1)").arg(QuoteIdentifier(index.ColumnText(0))));
+        Statement keys(
+            db, QStringLiteral("PRAGMA index_xinfo(%1)").arg(QuoteIdentifier(index.ColumnText(0))));
         while (keys.Step()) {
             if (keys.ColumnInt64(5) == 0 || keys.ColumnInt64(1) < 0)
                 continue;
             QString column = keys.ColumnText(2);
             QString term = QuoteIdentifier(column);
             QString collation = keys.ColumnText(4);
-            if (!collation.isEmpty() && collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+            if (!collation.isEmpty() &&
+                collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                 term += QStringLiteral(" COLLATE ") + collation;
             if (keys.ColumnInt64(3))
                 term += QStringLiteral(" DESC");
@@ -160,10 +166,12 @@ void TTable::OpenCursor() {
         marks << QStringLiteral("?%1").arg(i + 1);
         assignments << QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(columnNames_[i])).arg(i + 1);
     }
-    fetchRow_ = Statement(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quoted.join(QStringLiteral(", ")), table));
+    fetchRow_ = Statement(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                  .arg(quoted.join(QStringLiteral(", ")), table));
     if (!ReadOnly()) {
         insertRow_ = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                                       .arg(table, quoted.join(QStringLiteral(", ")),
+                                            marks.join(QStringLiteral(", "))));
         updateRow_ = Statement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
                                        .arg(table, assignments.join(QStringLiteral(", ")))
                                        .arg(columnNames_.size() + 1));
@@ -201,15 +209,20 @@ QString TTable::whereClause(QVariantList* bindings) const {
     QStringList conditions;
     if (!linkColumns_.isEmpty()) {
         QVariant master = masterValue();
-        QVariantList values = master.typeId() == QMetaType::QVariantList ? master.toList() : QVariantList{master};
+        QVariantList values =
+            master.typeId() == QMetaType::QVariantList ? master.toList() : QVariantList{master};
         for (int i = 0; i < linkColumns_.size(); ++i) {
             bindings->append(values.value(i));
-            conditions << QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(linkColumns_[i])).arg(bindings->size());
+            conditions << QStringLiteral("%1 = ?%2")
+                              .arg(QuoteIdentifier(linkColumns_[i]))
+                              .arg(bindings->size());
         }
     }
     if (Filtered && !Filter.trimmed().isEmpty())
         conditions << QStringLiteral("(%1)").arg(Filter);
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return conditions.isEmpty()
+               ? QString()
+               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
 void TTable::readKeys() {
@@ -223,8 +236,8 @@ void TTable::readKeys() {
     for (const QVariant& b : bindings)
         if (!b.isValid())
             return;
-    Statement keys(database_->Handle(),
-                   QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3").arg(QuoteIdentifier(sqlName_), where, orderBy_));
+    Statement keys(database_->Handle(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                                            .arg(QuoteIdentifier(sqlName_), where, orderBy_));
     for (int i = 0; i < bindings.size(); ++i)
         keys.Bind(i + 1, bindings[i]);
     while (keys.Step())
@@ -236,11 +249,17 @@ int TTable::indexOfRowId(qint64 rowId) const {
     return it == keys_.end() ? -1 : static_cast<int>(it - keys_.begin());
 }
 
-int TTable::CursorRowCount() { return static_cast<int>(keys_.size()); }
+int TTable::CursorRowCount() {
+    return static_cast<int>(keys_.size());
+}
 
-bool TTable::CursorHasRow(int index) { return index >= 0 && index < static_cast<int>(keys_.size()); }
+bool TTable::CursorHasRow(int index) {
+    return index >= 0 && index < static_cast<int>(keys_.size());
+}
 
-int TTable::CursorFetchedCount() const { return static_cast<int>(keys_.size()); }
+int TTable::CursorFetchedCount() const {
+    return static_cast<int>(keys_.size());
+}
 
 Record TTable::readRow(Statement& statement) const {
     Record record(Fields().size());
@@ -269,7 +288,8 @@ Record TTable::CursorRow(int index) {
 
 void TTable::bindRecord(Statement& statement, const Record& record, int first) const {
     for (TField* field : Fields())
-        statement.Bind(first + field->Index(), StorageValue(field->DataType(), record.value(field->Index())));
+        statement.Bind(first + field->Index(),
+                       StorageValue(field->DataType(), record.value(field->Index())));
 }
 
 bool TTable::touchesOrder(const Record& before, const Record& after) const {
@@ -364,21 +384,26 @@ int TTable::CursorLocate(TField* field, const QVariant& key, TLocateOptions opti
                 k = k.toCaseFolded();
             bindings << k;
             if (options & loPartialKey)
-                condition = QStringLiteral("substr(%1, 1, %2) = ?%3").arg(expr).arg(k.toUcs4().size()).arg(bindings.size());
+                condition = QStringLiteral("substr(%1, 1, %2) = ?%3")
+                                .arg(expr)
+                                .arg(k.toUcs4().size())
+                                .arg(bindings.size());
             else
                 condition = QStringLiteral("%1 = ?%2").arg(expr).arg(bindings.size());
             // With the order led by this column without regard to ASCII case,
             // an ASCII key bounds the scan to its range of the index.
-            if (ci && isAscii(k) && !orderFields_.empty() && orderFields_.front() == field->Index() &&
+            if (ci && isAscii(k) && !orderFields_.empty() &&
+                orderFields_.front() == field->Index() &&
                 orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE")) &&
                 !orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE DESC"))) {
                 QString upper = k;
                 upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
                 bindings << k << upper;
-                condition += QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE AND %1 < ?%3 COLLATE NOCASE")
-                                 .arg(column)
-                                 .arg(bindings.size() - 1)
-                                 .arg(bindings.size());
+                condition +=
+                    QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE AND %1 < ?%3 COLLATE NOCASE")
+                        .arg(column)
+                        .arg(bindings.size() - 1)
+                        .arg(bindings.size());
             }
         }
     } else if (!key.isValid()) {
@@ -402,14 +427,16 @@ void TTable::InitNewRecord(Record& record) {
     if (linkColumns_.isEmpty())
         return;
     QVariant master = masterValue();
-    QVariantList values = master.typeId() == QMetaType::QVariantList ? master.toList() : QVariantList{master};
+    QVariantList values =
+        master.typeId() == QMetaType::QVariantList ? master.toList() : QVariantList{master};
     for (int i = 0; i < linkColumns_.size(); ++i)
         if (TField* f = FindField(linkColumns_[i]))
             record[f->Index()] = f->Convert(values.value(i));
 }
 
 qint64 TTable::CurrentRowId() const {
-    if (!Active() || State() == TDataSetState::dsInsert || !const_cast<TTable*>(this)->CursorHasRow(CurrentIndex()))
+    if (!Active() || State() == TDataSetState::dsInsert ||
+        !const_cast<TTable*>(this)->CursorHasRow(CurrentIndex()))
         return -1;
     return keys_[CurrentIndex()];
 }
@@ -442,9 +469,15 @@ void TTable::masterChanged(bool force) {
     Resync(0);
 }
 
-void TTable::MasterLink::ActiveChanged() { table_->masterChanged(true); }
-void TTable::MasterLink::DataSetChanged() { table_->masterChanged(false); }
-void TTable::MasterLink::DataSetScrolled() { table_->masterChanged(false); }
+void TTable::MasterLink::ActiveChanged() {
+    table_->masterChanged(true);
+}
+void TTable::MasterLink::DataSetChanged() {
+    table_->masterChanged(false);
+}
+void TTable::MasterLink::DataSetScrolled() {
+    table_->masterChanged(false);
+}
 void TTable::MasterLink::RecordChanged(TField* field) {
     if (!field)
         table_->masterChanged(false);

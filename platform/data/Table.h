@@ -82,7 +82,7 @@ private:
     QPointer<TDatabase> database_;
     QString sqlName_;
     QString orderBy_;
-    QStringList linkColumns_;   // detail columns matched to MasterFields
+    QStringList linkColumns_; // detail columns matched to MasterFields
     QVariant shownMasterValue_;
     bool masterShown_ = false;
     std::vector<int> columnOfField_;

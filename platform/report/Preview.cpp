@@ -64,8 +64,9 @@ private:
 TQRPreview::TQRPreview(TQuickRep* report, report::PreparedReport pages, QWidget* parent)
     : QWidget(parent, Qt::Window), report_(report), pages_(std::move(pages)) {
     setObjectName(QStringLiteral("QRPreview"));
-    setWindowTitle(pages_.title.isEmpty() ? QStringLiteral("Pré-visualização")
-                                          : QStringLiteral("Pré-visualização - %1").arg(pages_.title));
+    setWindowTitle(pages_.title.isEmpty()
+                       ? QStringLiteral("Pré-visualização")
+                       : QStringLiteral("Pré-visualização - %1").arg(pages_.title));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -89,7 +90,8 @@ TQRPreview::TQRPreview(TQuickRep* report, report::PreparedReport pages, QWidget*
         toolbar->addAction(action);
         return action;
     };
-    add("actionZoomToFit", QStringLiteral("Página inteira"), QKeySequence(), &TQRPreview::ZoomToFit);
+    add("actionZoomToFit", QStringLiteral("Página inteira"), QKeySequence(),
+        &TQRPreview::ZoomToFit);
     add("actionZoomIn", QStringLiteral("Ampliar"), QKeySequence::ZoomIn, &TQRPreview::ZoomIn);
     add("actionZoomOut", QStringLiteral("Reduzir"), QKeySequence::ZoomOut, &TQRPreview::ZoomOut);
     toolbar->addSeparator();
@@ -99,16 +101,18 @@ TQRPreview::TQRPreview(TQuickRep* report, report::PreparedReport pages, QWidget*
                  &TQRPreview::PriorPage);
     next_ = add("actionNextPage", QStringLiteral("Página seguinte"), QKeySequence(Qt::Key_PageDown),
                 &TQRPreview::NextPage);
-    last_ =
-        add("actionLastPage", QStringLiteral("Última página"), QKeySequence(Qt::Key_End), &TQRPreview::LastPage);
+    last_ = add("actionLastPage", QStringLiteral("Última página"), QKeySequence(Qt::Key_End),
+                &TQRPreview::LastPage);
     toolbar->addSeparator();
-    add("actionPrinterSetup", QStringLiteral("Configurar impressora"), QKeySequence(), &TQRPreview::PrinterSetup);
+    add("actionPrinterSetup", QStringLiteral("Configurar impressora"), QKeySequence(),
+        &TQRPreview::PrinterSetup);
     add("actionPrint", QStringLiteral("Imprimir"), QKeySequence::Print, &TQRPreview::Print);
     toolbar->addSeparator();
     add("actionSave", QStringLiteral("Gravar relatório"), QKeySequence::Save, &TQRPreview::saveAs);
     add("actionOpen", QStringLiteral("Abrir relatório"), QKeySequence::Open, &TQRPreview::open);
     toolbar->addSeparator();
-    QAction* close = add("actionClose", QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape), nullptr);
+    QAction* close =
+        add("actionClose", QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape), nullptr);
     connect(close, &QAction::triggered, this, &QWidget::close);
 
     resize(900, 1000);
@@ -192,15 +196,17 @@ bool TQRPreview::LoadFromFile(const QString& fileName) {
 }
 
 void TQRPreview::saveAs() {
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Gravar relatório"), QString(),
-                                                          QStringLiteral("Páginas de relatório (*.qrp)"));
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Gravar relatório"), QString(),
+                                     QStringLiteral("Páginas de relatório (*.qrp)"));
     if (!fileName.isEmpty())
         SaveToFile(fileName);
 }
 
 void TQRPreview::open() {
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir relatório"), QString(),
-                                                          QStringLiteral("Páginas de relatório (*.qrp)"));
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Abrir relatório"), QString(),
+                                     QStringLiteral("Páginas de relatório (*.qrp)"));
     if (!fileName.isEmpty())
         LoadFromFile(fileName);
 }

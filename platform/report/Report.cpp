@@ -168,9 +168,11 @@ void TQuickRep::PrintPrepared(const report::PreparedReport& pages) {
 
     std::unique_ptr<QProgressDialog> progress;
     if (ShowProgress) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("A imprimir..."), QStringLiteral("Cancelar"), 0,
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("A imprimir..."),
+                                                     QStringLiteral("Cancelar"), 0,
                                                      static_cast<int>(indexes.size()));
-        progress->setWindowTitle(pages.title.isEmpty() ? QStringLiteral("A imprimir") : pages.title);
+        progress->setWindowTitle(pages.title.isEmpty() ? QStringLiteral("A imprimir")
+                                                       : pages.title);
         progress->setWindowModality(Qt::ApplicationModal);
         progress->setMinimumDuration(0);
         progress->setAutoClose(false);
@@ -184,7 +186,8 @@ void TQuickRep::PrintPrepared(const report::PreparedReport& pages) {
                 return true;
             progress->setMaximum(total);
             progress->setValue(printed);
-            progress->setLabelText(QStringLiteral("A imprimir a página %1 de %2").arg(printed).arg(total));
+            progress->setLabelText(
+                QStringLiteral("A imprimir a página %1 de %2").arg(printed).arg(total));
             // Lets the cancel button be pressed between pages.
             QCoreApplication::processEvents();
             return !progress->wasCanceled();

@@ -35,7 +35,9 @@ protected:
         SetDialogService(nullptr);
     }
 
-    void CreateDatabase(const dbadmin::CreateOptions& options = {}) { dbadmin::CreateDatabase(folder, options); }
+    void CreateDatabase(const dbadmin::CreateOptions& options = {}) {
+        dbadmin::CreateDatabase(folder, options);
+    }
 
     TDataModule1* Create() {
         module.reset();
@@ -49,7 +51,8 @@ protected:
         sqlite3* raw = nullptr;
         sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
         char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(raw);
     }
@@ -90,16 +93,19 @@ TEST_F(DataModuleTest, DeclaresEveryExamFieldInTheFilesOrder) {
         inFile << c.name;
     EXPECT_EQ(declared.size(), 57);
     EXPECT_EQ(declared, inFile);
-    EXPECT_EQ(dm->TableEco->FieldByName(QStringLiteral("gradveaomax"))->DisplayLabel(), QStringLiteral("máximo"));
+    EXPECT_EQ(dm->TableEco->FieldByName(QStringLiteral("gradveaomax"))->DisplayLabel(),
+              QStringLiteral("máximo"));
     EXPECT_EQ(dm->TableEcoPeso->DisplayFormat(), QStringLiteral("###,###"));
     EXPECT_TRUE(dm->TableEcoCodigoExame->Required());
     EXPECT_EQ(dm->findChild<TField*>(QStringLiteral("TablePacCODIGO")), dm->TablePacCODIGO);
-    EXPECT_EQ(dm->findChild<TField*>(QStringLiteral("TableEcotecnico"))->FieldName(), QStringLiteral("tecnico"));
+    EXPECT_EQ(dm->findChild<TField*>(QStringLiteral("TableEcotecnico"))->FieldName(),
+              QStringLiteral("tecnico"));
     EXPECT_FALSE(dm->DataSourceEco->AutoEdit);
     EXPECT_TRUE(dm->DataSourcePac->AutoEdit);
     EXPECT_FALSE(dm->QueryPesqAv->ParamCheck);
     EXPECT_TRUE(dm->QueryPesqAv->CachedUpdates);
-    EXPECT_EQ(ComponentRegistry::instance().Resolve(QStringLiteral("DataModule1.TableEcoExecutor")), dm->TableEcoExecutor);
+    EXPECT_EQ(ComponentRegistry::instance().Resolve(QStringLiteral("DataModule1.TableEcoExecutor")),
+              dm->TableEcoExecutor);
 }
 
 TEST_F(DataModuleTest, FirstStartAddsTheTechnicianColumnSilentlyAndLaterStartsSayNothing) {
@@ -109,10 +115,11 @@ TEST_F(DataModuleTest, FirstStartAddsTheTechnicianColumnSilentlyAndLaterStartsSa
     for (int start = 0; start < 2; ++start) {
         TDataModule1* dm = Create();
         EXPECT_TRUE(Texts().isEmpty()) << start;
-        for (TDataSet* ds : {static_cast<TDataSet*>(dm->TablePac), static_cast<TDataSet*>(dm->TableSS),
-                             static_cast<TDataSet*>(dm->TableEco), static_cast<TDataSet*>(dm->TableFrase),
-                             static_cast<TDataSet*>(dm->TableMed), static_cast<TDataSet*>(dm->TableTipoEx),
-                             static_cast<TDataSet*>(dm->TableConc)})
+        for (TDataSet* ds :
+             {static_cast<TDataSet*>(dm->TablePac), static_cast<TDataSet*>(dm->TableSS),
+              static_cast<TDataSet*>(dm->TableEco), static_cast<TDataSet*>(dm->TableFrase),
+              static_cast<TDataSet*>(dm->TableMed), static_cast<TDataSet*>(dm->TableTipoEx),
+              static_cast<TDataSet*>(dm->TableConc)})
             EXPECT_TRUE(ds->Active()) << ds->Name().toStdString();
         EXPECT_FALSE(dm->Query1->Active());
         EXPECT_FALSE(dm->QueryPesqAv->Active());
@@ -180,16 +187,22 @@ TEST_F(DataModuleTest, RunSqlResults) {
     CreateDatabase();
     TDataModule1* dm = Create();
     AddPatient(QStringLiteral("ANA"), 100);
-    EXPECT_TRUE(dm->RunSQL(QStringLiteral("select * from bddid where nome = ?"), QStringLiteral("ANA"), true));
+    EXPECT_TRUE(dm->RunSQL(QStringLiteral("select * from bddid where nome = ?"),
+                           QStringLiteral("ANA"), true));
     EXPECT_EQ(dm->Query1->Params.Count(), 1);
     EXPECT_TRUE(dm->Query1->Active());
-    EXPECT_FALSE(dm->RunSQL(QStringLiteral("select * from bddid where nome = ?"), QStringLiteral("RUI"), true));
-    EXPECT_FALSE(dm->RunSQL(QStringLiteral("update bddid set nome = 'ANABELA'"), QVariant(), false));
+    EXPECT_FALSE(dm->RunSQL(QStringLiteral("select * from bddid where nome = ?"),
+                            QStringLiteral("RUI"), true));
+    EXPECT_FALSE(
+        dm->RunSQL(QStringLiteral("update bddid set nome = 'ANABELA'"), QVariant(), false));
     EXPECT_EQ(dm->Query1->Params.Count(), 0);
-    EXPECT_TRUE(dm->RunSQL(QStringLiteral("select * from bddid where nome = 'ANABELA'"), QVariant(), true));
+    EXPECT_TRUE(
+        dm->RunSQL(QStringLiteral("select * from bddid where nome = 'ANABELA'"), QVariant(), true));
     // Without a value the statement runs with no parameter, so a marker stays unbound.
-    EXPECT_FALSE(dm->RunSQL(QStringLiteral("select * from bddid where nome = :n"), QVariant(), true));
-    EXPECT_THROW(dm->RunSQL(QStringLiteral("select * from nowhere"), QVariant(), true), EDatabaseError);
+    EXPECT_FALSE(
+        dm->RunSQL(QStringLiteral("select * from bddid where nome = :n"), QVariant(), true));
+    EXPECT_THROW(dm->RunSQL(QStringLiteral("select * from nowhere"), QVariant(), true),
+                 EDatabaseError);
     EXPECT_FALSE(dm->Query1->Active());
     EXPECT_NO_THROW(dm->RunSQLIgnoringErrors(QStringLiteral("select * from nowhere")));
 }
@@ -200,8 +213,8 @@ TEST_F(DataModuleTest, AgeInWholeMonthsAtInsert) {
     struct Case {
         std::optional<double> daysBefore;
         QVariant months;
-    } cases[] = {{0, 0},    {30, 0},   {31, 1},   {60, 1},    {61, 2},  {365, 11}, {366, 12},
-                 {730, 23}, {731, 24}, {-45, 1},  {0.25, 0}, {std::nullopt, QVariant()}};
+    } cases[] = {{0, 0},    {30, 0},   {31, 1},   {60, 1},  {61, 2},   {365, 11},
+                 {366, 12}, {730, 23}, {731, 24}, {-45, 1}, {0.25, 0}, {std::nullopt, QVariant()}};
     int n = 0;
     for (const Case& c : cases) {
         AddPatient(QStringLiteral("P%1").arg(n++), c.daysBefore);
@@ -239,7 +252,8 @@ TEST_F(DataModuleTest, AnExamCanBeChangedOnItsDateAndTheDayAfterOnly) {
         } else {
             EXPECT_THROW(dm->TableEco->Edit(), EAbort);
             EXPECT_EQ(dm->TableEco->State(), TDataSetState::dsBrowse);
-            EXPECT_EQ(Texts(), QStringList{QStringLiteral("ATENÇÃO: este EXAME não pode ser alterado!")});
+            EXPECT_EQ(Texts(),
+                      QStringList{QStringLiteral("ATENÇÃO: este EXAME não pode ser alterado!")});
         }
     }
     // An edit started in time may be stored later.
@@ -314,7 +328,8 @@ TEST_F(DataModuleTest, AnExamWithoutPatientIsRefused) {
 
 TEST_F(DataModuleTest, DoctorsShowOnlyTheActiveOnesAndCannotBeChanged) {
     CreateDatabase();
-    Exec(QStringLiteral("INSERT INTO medico (NOME, ACTIVO) VALUES ('DR. A', 1), ('DR. B', 0), ('DR. C', 1)"));
+    Exec(QStringLiteral(
+        "INSERT INTO medico (NOME, ACTIVO) VALUES ('DR. A', 1), ('DR. B', 0), ('DR. C', 1)"));
     TDataModule1* dm = Create();
     EXPECT_EQ(dm->TableMed->RecordCount(), 2);
     EXPECT_FALSE(dm->TableMed->Locate(QStringLiteral("NOME"), QStringLiteral("DR. B"), 0));

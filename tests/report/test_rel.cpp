@@ -9,11 +9,11 @@
 #include "tools/DbAdmin.h"
 
 #include <QDir>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -31,9 +31,11 @@ protected:
     void SetUp() override {
         folder = env.AddAlias(QStringLiteral("Orvanda2"));
         dbadmin::CreateDatabase(folder);
-        Exec("INSERT INTO medico (NOME, ACTIVO) VALUES ('Dr. Rui Costa', 1), ('Dra. Inês Reis', 0), "
-             "('Dra. Maria da Conceição Albuquerque Vasconcelos de Sá e Menezes Figueiredo', 1);"
-             "INSERT INTO tipoexame (Tipo, Relatorio) VALUES ('Ecocardiograma Pediátrico', 'Coração normal.');");
+        Exec(
+            "INSERT INTO medico (NOME, ACTIVO) VALUES ('Dr. Rui Costa', 1), ('Dra. Inês Reis', 0), "
+            "('Dra. Maria da Conceição Albuquerque Vasconcelos de Sá e Menezes Figueiredo', 1);"
+            "INSERT INTO tipoexame (Tipo, Relatorio) VALUES ('Ecocardiograma Pediátrico', 'Coração "
+            "normal.');");
         dialogs = &InstallScriptedDialogs();
         app = std::make_unique<TApplication>();
         module = std::make_unique<TDataModule1>();
@@ -52,13 +54,15 @@ protected:
         sqlite3* raw = nullptr;
         sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
         char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(raw);
     }
 
     // A stored patient with one stored exam; `fill` sets the exam's fields.
-    void AddExam(const QString& name, const QVariant& birth, const std::function<void()>& fill = {}) {
+    void AddExam(const QString& name, const QVariant& birth,
+                 const std::function<void()>& fill = {}) {
         TDataModule1* dm = DataModule1;
         dm->TablePac->Insert();
         dm->TablePacNOME->SetAsString(name);
@@ -98,8 +102,11 @@ TEST_F(ReportTest, ThePatientBlockTypeLineAndSignatureLieWhereDeclared) {
     const struct {
         const char* band;
         double top, bottom;
-    } bands[] = {{"PageHeaderBand1", 10.00, 27.73}, {"TitleBand1", 27.73, 61.59}, {"DetailBand1", 61.59, 97.31},
-                 {"ChildBand1", 97.31, 114.51},     {"PageFooterBand1", 281.97, 287.00}};
+    } bands[] = {{"PageHeaderBand1", 10.00, 27.73},
+                 {"TitleBand1", 27.73, 61.59},
+                 {"DetailBand1", 61.59, 97.31},
+                 {"ChildBand1", 97.31, 114.51},
+                 {"PageFooterBand1", 281.97, 287.00}};
     for (const auto& b : bands) {
         const report::BandPlacement* band = page.Band(QString::fromLatin1(b.band));
         ASSERT_NE(band, nullptr) << b.band;
@@ -138,7 +145,8 @@ TEST_F(ReportTest, ThePatientBlockTypeLineAndSignatureLieWhereDeclared) {
     ASSERT_EQ(rich.size(), 1u);
     EXPECT_NEAR(rich.front()->rect.top(), 61.59 + 19.05, kTwoDecimals);
     EXPECT_NEAR(rich.front()->rect.left(), 20.58, kTwoDecimals);
-    EXPECT_EQ(rich.front()->document->toPlainText(), QStringLiteral("Coração estruturalmente normal."));
+    EXPECT_EQ(rich.front()->document->toPlainText(),
+              QStringLiteral("Coração estruturalmente normal."));
     // A plain template prints in Arial 9 pt.
     QFont f = rich.front()->document->begin().begin().fragment().charFormat().font();
     EXPECT_EQ(f.family(), QStringLiteral("Arial"));
@@ -174,7 +182,8 @@ TEST_F(ReportTest, BirthDateWithAndWithoutItsTime) {
     AddExam(QStringLiteral("A"), EncodeDate(2024, 11, 30));
     EXPECT_EQ(TextOf(rel->Prepare().pages.at(0), "QRDBText2"), QStringLiteral("30-11-2024"));
     AddExam(QStringLiteral("B"), EncodeDate(2024, 11, 30) + EncodeTime(6, 45, 0, 0));
-    EXPECT_EQ(TextOf(rel->Prepare().pages.at(0), "QRDBText2"), QStringLiteral("30-11-2024 06:45:00"));
+    EXPECT_EQ(TextOf(rel->Prepare().pages.at(0), "QRDBText2"),
+              QStringLiteral("30-11-2024 06:45:00"));
 }
 
 TEST_F(ReportTest, TheDoctorsNameComesFromTheActiveDoctors) {
@@ -188,12 +197,14 @@ TEST_F(ReportTest, TheDoctorsNameComesFromTheActiveDoctors) {
         AddExam(QStringLiteral("P%1").arg(n++), EncodeDate(2024, 1, 1),
                 [&] { DataModule1->TableEcoExecutor->SetValue(c.executor); });
         const Page page = rel->Prepare().pages.at(0);
-        EXPECT_EQ(TextOf(page, "QRLabel9"), QString::fromUtf8(c.name)) << c.executor.toString().toStdString();
+        EXPECT_EQ(TextOf(page, "QRLabel9"), QString::fromUtf8(c.name))
+            << c.executor.toString().toStdString();
         EXPECT_EQ(TextOf(page, "QRLabel10"), QString(30, QLatin1Char('_')));
         EXPECT_EQ(TextOf(page, "QRLabel11"), QStringLiteral("o médico"));
     }
     // A long name wraps onto centred lines and the signature band grows with it.
-    AddExam(QStringLiteral("LONGO"), EncodeDate(2024, 1, 1), [] { DataModule1->TableEcoExecutor->SetAsInteger(3); });
+    AddExam(QStringLiteral("LONGO"), EncodeDate(2024, 1, 1),
+            [] { DataModule1->TableEcoExecutor->SetAsInteger(3); });
     const Page page = rel->Prepare().pages.at(0);
     auto lines = page.Texts(QStringLiteral("QRLabel9"));
     ASSERT_GE(lines.size(), 2u);
@@ -205,7 +216,10 @@ TEST_F(ReportTest, TheDoctorsNameComesFromTheActiveDoctors) {
 
 TEST_F(ReportTest, ALongTypeNamePrintsItsFirstLineOnly) {
     DataModule1->TableTipoEx->Edit();
-    DataModule1->TableTipoExTipo->SetAsString(QString(60, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Ecocardiograma ")).left(255));
+    DataModule1->TableTipoExTipo->SetAsString(
+        QString(60, QLatin1Char('x'))
+            .replace(QLatin1Char('x'), QStringLiteral("Ecocardiograma "))
+            .left(255));
     DataModule1->TableTipoEx->Post();
     AddExam(QStringLiteral("A"), EncodeDate(2024, 1, 1));
     const Page page = rel->Prepare().pages.at(0);
@@ -219,7 +233,8 @@ TEST_F(ReportTest, ALongReportRunsOverPagesAndTheSignatureFollowsIt) {
     QString text;
     for (int i = 1; i <= 150; ++i)
         text += QStringLiteral("Linha %1 do relatório.\n").arg(i);
-    AddExam(QStringLiteral("ANA"), EncodeDate(2024, 1, 1), [&] { DataModule1->TableEcoEco1->SetAsString(text); });
+    AddExam(QStringLiteral("ANA"), EncodeDate(2024, 1, 1),
+            [&] { DataModule1->TableEcoEco1->SetAsString(text); });
     const PreparedReport out = rel->Prepare();
     ASSERT_EQ(out.pages.size(), 3u);
     for (size_t i = 0; i < out.pages.size(); ++i) {
@@ -248,8 +263,10 @@ TEST_F(ReportTest, APatientWithoutExamsPrintsTheNameAndEmptyValues) {
 }
 
 TEST_F(ReportTest, PrintingChangesNoRow) {
-    AddExam(QStringLiteral("ANA"), EncodeDate(2024, 1, 1), [] { DataModule1->TableEcoExecutor->SetAsInteger(1); });
-    AddExam(QStringLiteral("BIA"), EncodeDate(2024, 1, 1), [] { DataModule1->TableEcoPeso->SetAsInteger(3100); });
+    AddExam(QStringLiteral("ANA"), EncodeDate(2024, 1, 1),
+            [] { DataModule1->TableEcoExecutor->SetAsInteger(1); });
+    AddExam(QStringLiteral("BIA"), EncodeDate(2024, 1, 1),
+            [] { DataModule1->TableEcoPeso->SetAsInteger(3100); });
     DataModule1->TableEco->Edit();
     DataModule1->TableEcoPeso->SetAsInteger(3200); // an edit in progress prints as it stands
     const int patient = DataModule1->TablePac->RecNo();
@@ -272,8 +289,9 @@ QString pdfInfo(const QString& file) {
 QImage RasterizePdf(const QString& file, int dpi) {
     QTemporaryDir dir;
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                              QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("page"))});
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("page"))});
     render.waitForFinished(30000);
     return QImage(dir.filePath(QStringLiteral("page.png")));
 }
@@ -306,7 +324,8 @@ Ink InkOf(const QImage& image) {
 TEST_F(ReportTest, PrintGoesToTheDefaultPrinterThroughCups) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a private CUPS scheduler with a cups-pdf queue needs root";
-    AddExam(QStringLiteral("ANA"), EncodeDate(2024, 1, 1), [] { DataModule1->TableEcoPeso->SetAsInteger(3500); });
+    AddExam(QStringLiteral("ANA"), EncodeDate(2024, 1, 1),
+            [] { DataModule1->TableEcoPeso->SetAsInteger(3500); });
     {
         PrivateCups cups(true);
         ASSERT_TRUE(cups.Started()) << cups.Error().toStdString();
@@ -315,7 +334,8 @@ TEST_F(ReportTest, PrintGoesToTheDefaultPrinterThroughCups) {
         const QStringList pdfs = cups.WaitForPdfs(1);
         ASSERT_EQ(pdfs.size(), 1);
         const QString info = pdfInfo(pdfs.front());
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+            << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
         // The printed page carries the same ink, in the same place, as our own rendering.
         const Ink printed = InkOf(RasterizePdf(pdfs.front(), 60));

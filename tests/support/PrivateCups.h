@@ -28,20 +28,29 @@ public:
                          QFileDevice::ExeOther;
         QFile::setPermissions(root, all);
         for (const char* open : {"/tmp", "/out"})
-            QFile::setPermissions(root + open, all | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+            QFile::setPermissions(root + open,
+                                  all | QFileDevice::WriteGroup | QFileDevice::WriteOther);
         ::chmod(QFile::encodeName(root + "/tmp").constData(), 01777);
         socket_ = root + "/cups.sock";
-        write(root + "/cupsd.conf", QStringLiteral(
-            "Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-            "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
-            "<Location /admin>\n Order allow,deny\n Allow all\n</Location>\n"
-            "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n </Limit>\n</Policy>\n").arg(socket_));
-        write(root + "/cups-files.conf", QStringLiteral(
-            "ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
-            "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-            "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n").arg(root));
+        write(root + "/cupsd.conf",
+              QStringLiteral(
+                  "Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                  "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+                  "<Location /admin>\n Order allow,deny\n Allow all\n</Location>\n"
+                  "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n "
+                  "</Limit>\n</Policy>\n")
+                  .arg(socket_));
+        write(
+            root + "/cups-files.conf",
+            QStringLiteral(
+                "ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\nStateDir "
+                "%1/state\n"
+                "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
+                .arg(root));
         scheduler_.setProgram(QStringLiteral("/usr/sbin/cupsd"));
-        scheduler_.setArguments({"-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"});
+        scheduler_.setArguments(
+            {"-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"});
         scheduler_.start();
         if (!scheduler_.waitForStarted(5000)) {
             error_ = QStringLiteral("cupsd did not start");
@@ -49,7 +58,8 @@ public:
         }
         QElapsedTimer waited;
         waited.start();
-        while (!QFileInfo::exists(socket_) && waited.elapsed() < 10000 && scheduler_.state() == QProcess::Running)
+        while (!QFileInfo::exists(socket_) && waited.elapsed() < 10000 &&
+               scheduler_.state() == QProcess::Running)
             QTest::qWait(20);
         if (!QFileInfo::exists(socket_)) {
             error_ = QStringLiteral("cupsd made no socket");
@@ -62,9 +72,12 @@ public:
         if (withPdfQueue) {
             // cups-pdf reads a per-queue configuration beside its main one; ours
             // sends the PDF files to this fixture's own folder.
-            queueId_ = QStringLiteral("ulmarotest%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            queueId_ = QStringLiteral("ulmarotest%1")
+                           .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
             pdfConfig_ = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(queueId_);
-            if (!write(pdfConfig_, QStringLiteral("Out %1/out\nAnonDirName %1/out\nLabel 0\nUserUMask 0000\nGrp root\nLog %1/log\n").arg(root))) {
+            if (!write(pdfConfig_, QStringLiteral("Out %1/out\nAnonDirName %1/out\nLabel "
+                                                  "0\nUserUMask 0000\nGrp root\nLog %1/log\n")
+                                       .arg(root))) {
                 error_ = QStringLiteral("cannot write %1").arg(pdfConfig_);
                 return;
             }

@@ -124,7 +124,6 @@ protected:
     }
 
     static QString ReportText() { return DataModule1->TableEcoEco1->AsString(); }
-
 };
 
 TEST_F(EntryPageTest, BoxesAndPageFillThePatientsPageFromTopToBottom) {

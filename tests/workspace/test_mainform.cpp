@@ -2,14 +2,14 @@
 
 #include "database/DM.h"
 #include "platform/data/DataSource.h"
+#include "platform/report/Preview.h"
+#include "platform/report/Printer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Hints.h"
-#include "platform/report/Printer.h"
-#include <QPrinter>
-#include <QTemporaryDir>
-#include "platform/report/Preview.h"
 #include "report/Rel.h"
 #include "workspace/Main.h"
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <QCursor>
 #include <QLineEdit>
@@ -26,7 +26,6 @@ namespace {
 
 const QString kQuestion =
     QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
-
 
 class MainFormTest : public WorkspaceTest {
 protected:
@@ -516,7 +515,8 @@ TEST_F(MainFormTest, PrintCommandsPrintAtOnceAndPreviewCommandsOpenThePreview) {
     } cases[] = {
         {"button imprimir", [] { QTest::mouseClick(MainForm->BotaoPrn, Qt::LeftButton); }, true},
         {"Ctrl+P", [] { QTest::keySequence(MainForm, QKeySequence(Qt::CTRL | Qt::Key_P)); }, true},
-        {"button pré-visualisar", [] { QTest::mouseClick(MainForm->ToolButton6, Qt::LeftButton); }, false},
+        {"button pré-visualisar", [] { QTest::mouseClick(MainForm->ToolButton6, Qt::LeftButton); },
+         false},
         {"menu Ver Antes", [] { MainForm->VerAntes1->trigger(); }, false},
     };
     for (const Case& c : cases) {

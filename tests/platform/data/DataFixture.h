@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Exceptions.h"
-#include "platform/data/Database.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Database.h"
 #include "platform/data/Query.h"
 #include "platform/data/Table.h"
 #include "support/TestEnvironment.h"
@@ -52,12 +52,15 @@ protected:
         exam->IndexFieldNames = QStringLiteral("CodigoPaciente");
         exam->SetMasterSource(pacSource);
         exam->MasterFields = QStringLiteral("NF");
-        codigoPaciente = new TFloatField(exam, QStringLiteral("TableExameCodigoPaciente"), QStringLiteral("CodigoPaciente"));
+        codigoPaciente = new TFloatField(exam, QStringLiteral("TableExameCodigoPaciente"),
+                                         QStringLiteral("CodigoPaciente"));
         codigoPaciente->SetRequired(true);
-        codigoExame = new TDateTimeField(exam, QStringLiteral("TableExameCodigoExame"), QStringLiteral("CodigoExame"));
+        codigoExame = new TDateTimeField(exam, QStringLiteral("TableExameCodigoExame"),
+                                         QStringLiteral("CodigoExame"));
         peso = new TSmallintField(exam, QStringLiteral("TableExamePeso"), QStringLiteral("Peso"));
         peso->SetDisplayFormat(QStringLiteral("###,###"));
-        dataExame = new TDateField(exam, QStringLiteral("TableExameDataExame"), QStringLiteral("DataExame"));
+        dataExame = new TDateField(exam, QStringLiteral("TableExameDataExame"),
+                                   QStringLiteral("DataExame"));
         nota = new TMemoField(exam, QStringLiteral("TableExameNota"), QStringLiteral("Nota"));
         pago = new TBooleanField(exam, QStringLiteral("TableExamePago"), QStringLiteral("Pago"));
         examSource = new TDataSource(nullptr, QStringLiteral("DataSourceExame"));
@@ -74,7 +77,8 @@ protected:
 
     void Exec(const char* sql) {
         sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw),
+                  SQLITE_OK);
         char* error = nullptr;
         int rc = sqlite3_exec(raw, sql, nullptr, nullptr, &error);
         EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
@@ -92,7 +96,8 @@ protected:
         if (sqlite3_step(stmt) == SQLITE_ROW)
             out = sqlite3_column_type(stmt, 0) == SQLITE_NULL
                       ? QStringLiteral("<null>")
-                      : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                      : QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
         sqlite3_close(raw);
         return out;
@@ -121,8 +126,7 @@ protected:
 };
 
 // The message of the exception that `f` throws, or "<no error>".
-template <class F>
-QString ErrorOf(F&& f) {
+template <class F> QString ErrorOf(F&& f) {
     try {
         f();
     } catch (const Exception& e) {

@@ -33,9 +33,9 @@ TEST_F(DataSetTest, ReachingAnEndIsToldToTheViews) {
     pac->Last();
     views.scrolls = 0;
     pac->MoveBy(-1);
-    pac->Next();    // moves onto the last row
-    pac->Next();    // does not move, but now stands at the end
-    pac->Next();    // nothing changes
+    pac->Next(); // moves onto the last row
+    pac->Next(); // does not move, but now stands at the end
+    pac->Next(); // nothing changes
     EXPECT_EQ(views.scrolls, 3);
     EXPECT_TRUE(pac->Eof());
 }
@@ -90,11 +90,13 @@ TEST_F(DataSetTest, RequiredFieldsAreRefusedAndTheRowStaysInEdit) {
     exam->Open();
     exam->Edit();
     codigoPaciente->Clear();
-    EXPECT_EQ(ErrorOf([&] { exam->Post(); }), QStringLiteral("Field 'CodigoPaciente' must have a value"));
+    EXPECT_EQ(ErrorOf([&] { exam->Post(); }),
+              QStringLiteral("Field 'CodigoPaciente' must have a value"));
     EXPECT_EQ(exam->State(), TDataSetState::dsEdit);
     codigoPaciente->SetDisplayLabel(QStringLiteral("Paciente"));
     EXPECT_EQ(ErrorOf([&] { exam->Next(); }), QStringLiteral("Field 'Paciente' must have a value"));
-    EXPECT_EQ(FileValue("SELECT count(*) FROM exame WHERE CodigoPaciente IS NULL"), QStringLiteral("0"));
+    EXPECT_EQ(FileValue("SELECT count(*) FROM exame WHERE CodigoPaciente IS NULL"),
+              QStringLiteral("0"));
 }
 
 TEST_F(DataSetTest, EventsRunInOrderAndAnAbortEndsTheOperationSilently) {
@@ -116,7 +118,8 @@ TEST_F(DataSetTest, EventsRunInOrderAndAnAbortEndsTheOperationSilently) {
     exam->Insert();
     codigoExame->SetAsDateTime(Now());
     exam->Post();
-    EXPECT_EQ(log, (QStringList{"BeforeEdit", "BeforeInsert", "AfterInsert:2", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(log, (QStringList{"BeforeEdit", "BeforeInsert", "AfterInsert:2", "BeforePost",
+                                "AfterPost"}));
 }
 
 TEST_F(DataSetTest, DetailShowsItsMastersRowsAndGetsTheKeyBeforeAfterInsert) {
@@ -146,7 +149,8 @@ TEST_F(DataSetTest, AMasterMoveOrModeChangeSettlesThePendingDetailFirst) {
     codigoExame->SetAsDateTime(EncodeDate(2025, 1, 1));
     peso->SetAsInteger(1234);
     pac->Next(); // stores the exam, then moves
-    EXPECT_EQ(FileValue("SELECT Peso FROM exame WHERE CodigoExame LIKE '2025-01-01%'"), QStringLiteral("1234"));
+    EXPECT_EQ(FileValue("SELECT Peso FROM exame WHERE CodigoExame LIKE '2025-01-01%'"),
+              QStringLiteral("1234"));
     EXPECT_EQ(nome->AsString(), QStringLiteral("Álvaro"));
     EXPECT_EQ(exam->RecordCount(), 0);
 
@@ -176,13 +180,17 @@ TEST_F(DataSetTest, FilterAndReadOnlyHideAndProtectRows) {
     med.Filter = QStringLiteral("activo = true");
     med.Filtered = true;
     med.SetReadOnly(true);
-    TField* medNome = new TStringField(&med, QStringLiteral("TableMedNOME"), QStringLiteral("NOME"), 50);
+    TField* medNome =
+        new TStringField(&med, QStringLiteral("TableMedNOME"), QStringLiteral("NOME"), 50);
     med.Open();
     EXPECT_EQ(Names(&med, medNome), (QStringList{"DR. COSTA", "DR. LIMA"}));
     EXPECT_FALSE(med.Locate(QStringLiteral("NOME"), QStringLiteral("DRA. REIS"), 0));
-    EXPECT_EQ(ErrorOf([&] { med.Edit(); }), QStringLiteral("TableMed: Cannot modify a read-only dataset"));
-    EXPECT_EQ(ErrorOf([&] { med.Insert(); }), QStringLiteral("TableMed: Cannot modify a read-only dataset"));
-    EXPECT_EQ(ErrorOf([&] { med.Delete(); }), QStringLiteral("TableMed: Cannot modify a read-only dataset"));
+    EXPECT_EQ(ErrorOf([&] { med.Edit(); }),
+              QStringLiteral("TableMed: Cannot modify a read-only dataset"));
+    EXPECT_EQ(ErrorOf([&] { med.Insert(); }),
+              QStringLiteral("TableMed: Cannot modify a read-only dataset"));
+    EXPECT_EQ(ErrorOf([&] { med.Delete(); }),
+              QStringLiteral("TableMed: Cannot modify a read-only dataset"));
 }
 
 TEST_F(DataSetTest, LocateComparesEachKindAsTheFieldDoes) {
@@ -218,17 +226,21 @@ TEST_F(DataSetTest, LocateComparesEachKindAsTheFieldDoes) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.dataSet->Locate(QString::fromLatin1(c.field), c.key, c.options), c.found)
             << c.field << " " << c.key.toString().toStdString();
-        EXPECT_EQ(c.check->AsString(), QString::fromUtf8(c.expected)) << c.field << " " << c.key.toString().toStdString();
+        EXPECT_EQ(c.check->AsString(), QString::fromUtf8(c.expected))
+            << c.field << " " << c.key.toString().toStdString();
     }
     // A detail searches its master's rows only; dates by the day; date-times to the millisecond.
     pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
     EXPECT_FALSE(exam->Locate(QStringLiteral("Peso"), 999, both));
     EXPECT_TRUE(exam->Locate(QStringLiteral("dataexame"), EncodeDate(2024, 12, 20) + 0.9, both));
     EXPECT_EQ(peso->AsInteger(), 4100);
-    EXPECT_TRUE(exam->Locate(QStringLiteral("codigoexame"), EncodeDate(2024, 12, 1) + EncodeTime(9, 0, 0, 0), both));
+    EXPECT_TRUE(exam->Locate(QStringLiteral("codigoexame"),
+                             EncodeDate(2024, 12, 1) + EncodeTime(9, 0, 0, 0), both));
     EXPECT_EQ(peso->AsInteger(), 3500);
-    EXPECT_FALSE(exam->Locate(QStringLiteral("codigoexame"), EncodeDate(2024, 12, 20) + EncodeTime(10, 0, 0, 251), both));
-    EXPECT_TRUE(exam->Locate(QStringLiteral("codigoexame"), EncodeDate(2024, 12, 20) + EncodeTime(10, 0, 0, 250), both));
+    EXPECT_FALSE(exam->Locate(QStringLiteral("codigoexame"),
+                              EncodeDate(2024, 12, 20) + EncodeTime(10, 0, 0, 251), both));
+    EXPECT_TRUE(exam->Locate(QStringLiteral("codigoexame"),
+                             EncodeDate(2024, 12, 20) + EncodeTime(10, 0, 0, 250), both));
     // An empty key asks for an empty value.
     pac->Insert();
     pac->Post(); // a patient without a name
@@ -304,7 +316,8 @@ TEST_F(DataSetTest, DeleteRemovesTheRowAndStandsOnTheNext) {
 }
 
 TEST_F(DataSetTest, AFailedPostLeavesTheFileAndTheRowAsTheyWere) {
-    Exec("CREATE TRIGGER no_zero BEFORE UPDATE ON exame WHEN NEW.Peso = 0 BEGIN SELECT RAISE(ABORT, 'peso zero'); END;");
+    Exec("CREATE TRIGGER no_zero BEFORE UPDATE ON exame WHEN NEW.Peso = 0 BEGIN SELECT "
+         "RAISE(ABORT, 'peso zero'); END;");
     pac->Open();
     exam->Open();
     exam->Edit();
@@ -314,7 +327,8 @@ TEST_F(DataSetTest, AFailedPostLeavesTheFileAndTheRowAsTheyWere) {
     EXPECT_TRUE(message.contains(QStringLiteral("peso zero"))) << message.toStdString();
     EXPECT_EQ(exam->State(), TDataSetState::dsEdit);
     EXPECT_EQ(nota->AsString(), QStringLiteral("alterada"));
-    EXPECT_EQ(FileValue("SELECT group_concat(Nota) FROM exame WHERE CodigoPaciente = 1"), QStringLiteral("primeiro,segundo"));
+    EXPECT_EQ(FileValue("SELECT group_concat(Nota) FROM exame WHERE CodigoPaciente = 1"),
+              QStringLiteral("primeiro,segundo"));
 }
 
 } // namespace

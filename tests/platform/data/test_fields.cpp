@@ -11,17 +11,23 @@ TEST_F(FieldTest, ConnectionErrorsNameTheAlias) {
         const char* reason;
     } cases[] = {
         {"Desconhecido", [] {}, "not defined"},
-        {"SemPasta", [this] {
+        {"SemPasta",
+         [this] {
              QFile f(env.AliasFile());
              f.open(QIODevice::Append | QIODevice::Text);
-             f.write(QByteArray("[SemPasta]\nPATH=") + QDir(env.Root()).filePath("nao-existe").toUtf8() + "\n");
-         }, "does not exist"},
-        {"SemFicheiro", [this] { env.AddAlias(QStringLiteral("SemFicheiro")); }, "database.sqlite does not exist"},
-        {"Lixo", [this] {
+             f.write(QByteArray("[SemPasta]\nPATH=") +
+                     QDir(env.Root()).filePath("nao-existe").toUtf8() + "\n");
+         },
+         "does not exist"},
+        {"SemFicheiro", [this] { env.AddAlias(QStringLiteral("SemFicheiro")); },
+         "database.sqlite does not exist"},
+        {"Lixo",
+         [this] {
              QFile f(QDir(env.AddAlias(QStringLiteral("Lixo"))).filePath("database.sqlite"));
              f.open(QIODevice::WriteOnly);
              f.write(QByteArray(4096, 'x'));
-         }, "not a usable database"},
+         },
+         "not a usable database"},
     };
     for (Case& c : cases) {
         c.prepare();
@@ -51,9 +57,12 @@ TEST_F(FieldTest, OpenBindsDeclaredFieldsByNameAndKind) {
         const char* error;
     } cases[] = {
         {"medico", TFieldType::ftString, "MORADA", "TableX: Field 'MORADA' not found"},
-        {"medico", TFieldType::ftFloat, "NOME", "TableX: Type mismatch for field 'NOME', expecting: Float actual: VARCHAR(50)"},
-        {"exame", TFieldType::ftInteger, "Peso", "TableX: Type mismatch for field 'Peso', expecting: Integer actual: SMALLINT"},
-        {"exame", TFieldType::ftAutoInc, "CodigoPaciente", "TableX: Type mismatch for field 'CodigoPaciente', expecting: AutoInc actual: FLOAT"},
+        {"medico", TFieldType::ftFloat, "NOME",
+         "TableX: Type mismatch for field 'NOME', expecting: Float actual: VARCHAR(50)"},
+        {"exame", TFieldType::ftInteger, "Peso",
+         "TableX: Type mismatch for field 'Peso', expecting: Integer actual: SMALLINT"},
+        {"exame", TFieldType::ftAutoInc, "CodigoPaciente",
+         "TableX: Type mismatch for field 'CodigoPaciente', expecting: AutoInc actual: FLOAT"},
         {"ausente", TFieldType::ftString, "NOME", "TableX: Table does not exist: ausente.DB"},
     };
     for (const Case& c : cases) {
@@ -107,8 +116,10 @@ TEST_F(FieldTest, BadTextsAreRefusedAndTheFieldKeepsItsValue) {
         const char* error;
     } cases[] = {
         {peso, "3.500", "'3.500' is not a valid integer value"},
-        {peso, "32768", "32768 is not a valid value for field 'Peso'. The allowed range is -32768 to 32767"},
-        {peso, "-32769", "-32769 is not a valid value for field 'Peso'. The allowed range is -32768 to 32767"},
+        {peso, "32768",
+         "32768 is not a valid value for field 'Peso'. The allowed range is -32768 to 32767"},
+        {peso, "-32769",
+         "-32769 is not a valid value for field 'Peso'. The allowed range is -32768 to 32767"},
         {peso, "99999999999999999999", "is not a valid value for field 'Peso'"},
         {peso, "12a", "'12a' is not a valid integer value"},
         {codigoPaciente, "1,2,3", "'1,2,3' is not a valid floating point value"},
@@ -128,8 +139,9 @@ TEST_F(FieldTest, BadTextsAreRefusedAndTheFieldKeepsItsValue) {
     exam->Cancel();
 
     pac->Edit();
-    EXPECT_TRUE(ErrorOf([&] { nome->SetAsString(QString(51, QLatin1Char('A'))); })
-                    .contains(QStringLiteral("Value too long for field 'NOME'")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    nome->SetAsString(QString(51, QLatin1Char('A')));
+                }).contains(QStringLiteral("Value too long for field 'NOME'")));
     nome->SetAsString(QString(50, QLatin1Char('A')));
     EXPECT_EQ(nome->AsString().size(), 50);
     pac->Cancel();
@@ -150,18 +162,21 @@ TEST_F(FieldTest, StoredFormsAreReadableIsoTextAndRoundTrip) {
     nome->SetAsString(QStringLiteral("CONCEIÇÃO"));
     dnasc->SetAsDateTime(EncodeDate(2023, 7, 9) + EncodeTime(13, 45, 10, 123));
     pac->Post();
-    EXPECT_EQ(FileValue("SELECT DNASC FROM paciente WHERE NOME = 'CONCEIÇÃO'"), QStringLiteral("2023-07-09 13:45:10.123"));
+    EXPECT_EQ(FileValue("SELECT DNASC FROM paciente WHERE NOME = 'CONCEIÇÃO'"),
+              QStringLiteral("2023-07-09 13:45:10.123"));
     exam->Open();
     exam->Insert();
     codigoExame->SetAsDateTime(EncodeDate(2025, 1, 1) + EncodeTime(10, 0, 0, 0));
     dataExame->SetAsDateTime(EncodeDate(2025, 1, 1));
     pago->SetAsBoolean(true);
     exam->Post();
-    EXPECT_EQ(FileValue("SELECT DataExame || '|' || Pago || '|' || CodigoPaciente FROM exame WHERE CodigoExame LIKE '2025-01-01%'"),
+    EXPECT_EQ(FileValue("SELECT DataExame || '|' || Pago || '|' || CodigoPaciente FROM exame WHERE "
+                        "CodigoExame LIKE '2025-01-01%'"),
               QStringLiteral("2025-01-01|1|5.0"));
     pac->Close();
     pac->Open();
-    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("conceição"), loCaseInsensitive));
+    ASSERT_TRUE(
+        pac->Locate(QStringLiteral("NOME"), QStringLiteral("conceição"), loCaseInsensitive));
     EXPECT_EQ(dnasc->AsDateTime(), EncodeDate(2023, 7, 9) + EncodeTime(13, 45, 10, 123));
 }
 

@@ -13,7 +13,8 @@ protected:
 };
 
 TEST_F(QueryTest, ParamCheckDecidesWhoDeclaresTheParameters) {
-    query->SetSQL(QStringLiteral("select * from paciente where nome = :nome or nf = ? or nome = ':not' -- :nor\n or nf = :nome"));
+    query->SetSQL(QStringLiteral("select * from paciente where nome = :nome or nf = ? or nome = "
+                                 "':not' -- :nor\n or nf = :nome"));
     ASSERT_EQ(query->Params.Count(), 2);
     EXPECT_EQ(query->Params[0].Name, QStringLiteral("nome"));
     EXPECT_EQ(query->Params[1].Name, QString());
@@ -21,10 +22,12 @@ TEST_F(QueryTest, ParamCheckDecidesWhoDeclaresTheParameters) {
     TQuery raw(nullptr, QStringLiteral("QueryPesqAv"));
     raw.DatabaseName = QStringLiteral("DB");
     raw.ParamCheck = false;
-    raw.SetSQL(QStringLiteral("select NF, NOME from paciente where upper(NOME) like ? or cast(NF as char(10)) like ?"));
+    raw.SetSQL(QStringLiteral(
+        "select NF, NOME from paciente where upper(NOME) like ? or cast(NF as char(10)) like ?"));
     EXPECT_EQ(raw.Params.Count(), 0);
     for (int i = 0; i < 2; ++i)
-        raw.Params.CreateParam(TFieldType::ftString, QString(), TParamType::ptInput).SetAsString(QStringLiteral("%A%"));
+        raw.Params.CreateParam(TFieldType::ftString, QString(), TParamType::ptInput)
+            .SetAsString(QStringLiteral("%A%"));
     raw.Open();
     QStringList names;
     for (raw.First(); !raw.Eof(); raw.Next())
@@ -49,22 +52,30 @@ TEST_F(QueryTest, RepeatedColumnNamesAreNumbered) {
         names << f->FieldName().toLower();
     EXPECT_EQ(names, (QStringList{"dataexame", "nome", "nome_1", "nome_2"}));
     EXPECT_EQ(query->FieldByName(QStringLiteral("DATAEXAME"))->DataType(), TFieldType::ftDate);
-    EXPECT_EQ(query->FieldByName(QStringLiteral("dataexame"))->DisplayText(), QStringLiteral("20-12-2024"));
-    EXPECT_EQ(query->FieldByName(QStringLiteral("nome_1"))->AsString(), QStringLiteral("DR. COSTA"));
-    EXPECT_EQ(ErrorOf([&] { query->Edit(); }), QStringLiteral("Query1: Cannot modify a read-only dataset"));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("dataexame"))->DisplayText(),
+              QStringLiteral("20-12-2024"));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("nome_1"))->AsString(),
+              QStringLiteral("DR. COSTA"));
+    EXPECT_EQ(ErrorOf([&] { query->Edit(); }),
+              QStringLiteral("Query1: Cannot modify a read-only dataset"));
     query->Close();
     EXPECT_TRUE(query->Fields().isEmpty()); // made from the result, gone with it
 }
 
 TEST_F(QueryTest, DeclaredFieldsBindByNameAndKind) {
-    query->SetSQL(QStringLiteral("select dataexame, nf, paciente.nome, medico.nome from exame, paciente, medico "
-                                 "where nf = exame.codigopaciente and medico.codigo = 3"));
-    TField* data = new TDateField(query.get(), QStringLiteral("Query1dataexame"), QStringLiteral("dataexame"));
-    TField* number = new TIntegerField(query.get(), QStringLiteral("Query1nf"), QStringLiteral("nf"));
-    TField* doctor = new TStringField(query.get(), QStringLiteral("Query1nome_1"), QStringLiteral("nome_1"), 50);
+    query->SetSQL(QStringLiteral(
+        "select dataexame, nf, paciente.nome, medico.nome from exame, paciente, medico "
+        "where nf = exame.codigopaciente and medico.codigo = 3"));
+    TField* data =
+        new TDateField(query.get(), QStringLiteral("Query1dataexame"), QStringLiteral("dataexame"));
+    TField* number =
+        new TIntegerField(query.get(), QStringLiteral("Query1nf"), QStringLiteral("nf"));
+    TField* doctor =
+        new TStringField(query.get(), QStringLiteral("Query1nome_1"), QStringLiteral("nome_1"), 50);
     query->Open();
     EXPECT_EQ(query->RecordCount(), 3);
-    EXPECT_TRUE(query->Locate(QStringLiteral("dataexame"), EncodeDate(2024, 11, 11) + 0.4, loCaseInsensitive | loPartialKey));
+    EXPECT_TRUE(query->Locate(QStringLiteral("dataexame"), EncodeDate(2024, 11, 11) + 0.4,
+                              loCaseInsensitive | loPartialKey));
     EXPECT_EQ(number->AsInteger(), 2);
     EXPECT_EQ(doctor->AsString(), QStringLiteral("DR. LIMA"));
     EXPECT_EQ(data->AsDateTime(), EncodeDate(2024, 11, 11));
@@ -73,7 +84,8 @@ TEST_F(QueryTest, DeclaredFieldsBindByNameAndKind) {
 
     new TFloatField(query.get(), QStringLiteral("Query1wrong"), QStringLiteral("nome"));
     EXPECT_EQ(ErrorOf([&] { query->Open(); }),
-              QStringLiteral("Query1: Type mismatch for field 'nome', expecting: Float actual: VARCHAR(50)"));
+              QStringLiteral(
+                  "Query1: Type mismatch for field 'nome', expecting: Float actual: VARCHAR(50)"));
 }
 
 TEST_F(QueryTest, RowsAreSteppedAsTheyAreAskedFor) {
@@ -94,7 +106,8 @@ TEST_F(QueryTest, ExecSqlChangesTheSchemaAndReportsEngineErrors) {
     query->SetSQL(QStringLiteral("alter table exame add tecnico integer"));
     query->ExecSQL();
     EXPECT_FALSE(query->Active());
-    TField* tecnico = new TIntegerField(exam, QStringLiteral("TableExametecnico"), QStringLiteral("tecnico"));
+    TField* tecnico =
+        new TIntegerField(exam, QStringLiteral("TableExametecnico"), QStringLiteral("tecnico"));
     pac->Open();
     exam->Open();
     EXPECT_TRUE(tecnico->IsNull());
@@ -113,12 +126,15 @@ TEST_F(QueryTest, ABusyDatabaseMakesAClearErrorAfterWaiting) {
     pac->Open();
     sqlite3* other = nullptr;
     sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &other);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO medico (NOME) VALUES ('X');", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO medico (NOME) VALUES ('X');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_busy_timeout(db->Handle(), 50);
     pac->Edit();
     nome->SetAsString(QStringLiteral("ANA"));
     QString message = ErrorOf([&] { pac->Post(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("in use by another program"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("in use by another program")))
+        << message.toStdString();
     EXPECT_EQ(pac->State(), TDataSetState::dsEdit);
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(other);
