@@ -168,10 +168,6 @@ TDataSource* makeSource(QObject* owner, const char* name, bool autoEdit = true) 
 
 } // namespace
 
-int AgeInMonths(TDateTime today, TDateTime birth) {
-    return static_cast<int>(std::trunc(std::fabs(today - birth) / 30.4375));
-}
-
 TDataModule1::TDataModule1(QObject* owner) : TDataModule(owner, QStringLiteral("DataModule1")) {
     declareComponents();
     FinishLoading([](const std::function<void()>& handler) { Guarded(handler); });

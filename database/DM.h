@@ -86,6 +86,3 @@ private:
 };
 
 extern TDataModule1* DataModule1;
-
-// Whole months between two day numbers, 30.4375 days a month, truncated.
-int AgeInMonths(TDateTime today, TDateTime birth);

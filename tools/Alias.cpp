@@ -1,5 +1,7 @@
 #include "tools/DbAdmin.h"
 
+#include "platform/data/Database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,13 +66,7 @@ QStringList readLines(const QString& configFile) {
 } // namespace
 
 QString DefaultConfigFile() {
-    QString explicitFile = qEnvironmentVariable("DBENGINE_CONFIG");
-    if (!explicitFile.isEmpty())
-        return explicitFile;
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty())
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/dbengine/aliases.ini");
+    return AliasConfigFile();
 }
 
 void RegisterAlias(const QString& configFile, const QString& alias, const QString& folder) {

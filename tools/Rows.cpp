@@ -49,10 +49,6 @@ QString RtfDocument(const QString& title, const QStringList& paragraphs) {
     return rtf + QLatin1Char('}');
 }
 
-int AgeInMonths(TDateTime birth, TDateTime examDay) {
-    return static_cast<int>(std::trunc(std::fabs(examDay - birth) / 30.4375));
-}
-
 namespace {
 
 template <typename T> void bindOptional(Statement& s, int index, const std::optional<T>& value) {

@@ -22,8 +22,6 @@ QString RtfDocument(const QString& title, const QStringList& paragraphs);
 QString RtfBegin(const QString& title);
 QString RtfParagraph(const QString& text);
 
-// Whole months between a birth date and an exam day, as new exams count them.
-int AgeInMonths(TDateTime birth, TDateTime examDay);
 
 struct PatientRow {
     QString nome;

@@ -92,6 +92,10 @@ double TimePart(TDateTime value) {
     return static_cast<double>(ms) / kMsPerDay;
 }
 
+int AgeInMonths(TDateTime a, TDateTime b) {
+    return static_cast<int>(std::trunc(std::fabs(a - b) / 30.4375));
+}
+
 TDateTime Now() {
     if (clockOverride())
         return clockOverride()();

@@ -22,6 +22,10 @@ TDateTime FromQDateTime(const QDateTime& dateTime);
 double DatePart(TDateTime value);
 double TimePart(TDateTime value);
 
+// Whole months between two day numbers, in either order: 30.4375 days
+// (365.25 / 12) a month, truncated.
+int AgeInMonths(TDateTime a, TDateTime b);
+
 // The one clock of the program; tests replace it.
 TDateTime Now();
 TDateTime Date();

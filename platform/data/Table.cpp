@@ -22,6 +22,15 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
+bool sameValues(const QVariantList& a, const QVariantList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i]))
+            return false;
+    return true;
+}
+
 QStringList splitNames(const QString& names) {
     QStringList out;
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -187,30 +196,23 @@ void TTable::CloseCursor() {
     insertRow_ = Statement();
     updateRow_ = Statement();
     deleteRow_ = Statement();
+    readKeys_ = Statement();
     masterShown_ = false;
 }
 
-QVariant TTable::masterValue() const {
+QVariantList TTable::masterValues() const {
     TDataSet* master = masterLink_.DataSet();
-    if (!master || !master->Active())
-        return QVariant();
-    const QStringList names = splitNames(MasterFields);
-    if (names.isEmpty())
-        return QVariant();
-    if (names.size() == 1)
-        return master->FieldByName(names.front())->Value();
+    const bool active = master && master->Active();
     QVariantList values;
-    for (const QString& n : names)
-        values << master->FieldByName(n)->Value();
+    for (const QString& name : splitNames(MasterFields))
+        values << (active ? master->FieldByName(name)->Value() : QVariant());
     return values;
 }
 
 QString TTable::whereClause(QVariantList* bindings) const {
     QStringList conditions;
     if (!linkColumns_.isEmpty()) {
-        QVariant master = masterValue();
-        QVariantList values =
-            master.typeId() == QMetaType::QVariantList ? master.toList() : QVariantList{master};
+        const QVariantList values = masterValues();
         for (int i = 0; i < linkColumns_.size(); ++i) {
             bindings->append(values.value(i));
             conditions << QStringLiteral("%1 = ?%2")
@@ -230,18 +232,25 @@ void TTable::readKeys() {
     cache_.clear();
     QVariantList bindings;
     const QString where = whereClause(&bindings);
-    shownMasterValue_ = masterValue();
+    shownMasterValues_ = masterValues();
     masterShown_ = true;
     // A detail of no master row (inactive master, or a master row not yet stored) shows nothing.
     for (const QVariant& b : bindings)
         if (!b.isValid())
             return;
-    Statement keys(database_->Handle(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
-                                            .arg(QuoteIdentifier(sqlName_), where, orderBy_));
+    // A detail re-reads its keys at every move of its master: one statement serves them all.
+    const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                            .arg(QuoteIdentifier(sqlName_), where, orderBy_);
+    if (!readKeys_.IsValid() || sql != readKeysSql_) {
+        readKeys_ = Statement(database_->Handle(), sql);
+        readKeysSql_ = sql;
+    }
+    readKeys_.Reset();
     for (int i = 0; i < bindings.size(); ++i)
-        keys.Bind(i + 1, bindings[i]);
-    while (keys.Step())
-        keys_.push_back(keys.ColumnInt64(0));
+        readKeys_.Bind(i + 1, bindings[i]);
+    while (readKeys_.Step())
+        keys_.push_back(readKeys_.ColumnInt64(0));
+    readKeys_.Reset();
 }
 
 int TTable::indexOfRowId(qint64 rowId) const {
@@ -426,9 +435,7 @@ int TTable::CursorLocate(TField* field, const QVariant& key, TLocateOptions opti
 void TTable::InitNewRecord(Record& record) {
     if (linkColumns_.isEmpty())
         return;
-    QVariant master = masterValue();
-    QVariantList values =
-        master.typeId() == QMetaType::QVariantList ? master.toList() : QVariantList{master};
+    const QVariantList values = masterValues();
     for (int i = 0; i < linkColumns_.size(); ++i)
         if (TField* f = FindField(linkColumns_[i]))
             record[f->Index()] = f->Convert(values.value(i));
@@ -460,8 +467,7 @@ void TTable::GotoCurrent(TTable* source) {
 void TTable::masterChanged(bool force) {
     if (!Active())
         return;
-    QVariant value = masterValue();
-    if (!force && masterShown_ && sameValue(value, shownMasterValue_))
+    if (!force && masterShown_ && sameValues(masterValues(), shownMasterValues_))
         return;
     if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
         CheckBrowseMode();

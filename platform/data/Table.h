@@ -68,7 +68,8 @@ private:
     };
 
     void masterChanged(bool force);
-    QVariant masterValue() const;
+    // The master row's values of MasterFields; empty values while it is closed.
+    QVariantList masterValues() const;
     QString whereClause(QVariantList* bindings) const;
     void readKeys();
     int indexOfRowId(qint64 rowId) const;
@@ -83,7 +84,7 @@ private:
     QString sqlName_;
     QString orderBy_;
     QStringList linkColumns_; // detail columns matched to MasterFields
-    QVariant shownMasterValue_;
+    QVariantList shownMasterValues_;
     bool masterShown_ = false;
     std::vector<int> columnOfField_;
     QStringList columnNames_;
@@ -92,5 +93,6 @@ private:
 
     std::vector<qint64> keys_;
     std::unordered_map<qint64, Record> cache_;
-    Statement fetchRow_, insertRow_, updateRow_, deleteRow_;
+    Statement fetchRow_, insertRow_, updateRow_, deleteRow_, readKeys_;
+    QString readKeysSql_;
 };

@@ -85,7 +85,7 @@ void TQRPrintable::SetBounds(double left, double top, double width, double heigh
 TQRLabel::TQRLabel(TQRBand* band, const QString& name) : TQRCustomLabel(band, name) {}
 
 TQRDBText::TQRDBText(TQRBand* band, const QString& name)
-    : TQRCustomLabel(band, name), binding_(this) {}
+    : TQRCustomLabel(band, name), TQRDataBinding(this) {}
 
 QString TQRDBText::RunText() const {
     const TField* field = currentField(DataSet(), DataField);
@@ -93,7 +93,7 @@ QString TQRDBText::RunText() const {
 }
 
 TQRDBRichText::TQRDBRichText(TQRBand* band, const QString& name)
-    : TQRPrintable(band, name), binding_(this) {}
+    : TQRPrintable(band, name), TQRDataBinding(this) {}
 
 QString TQRDBRichText::RunContent() const {
     const TField* field = currentField(DataSet(), DataField);
@@ -119,7 +119,8 @@ TQRChildBand::TQRChildBand(TQuickRep* report, const QString& name)
     : TQRBand(report, name, TQRBandType::rbChild) {}
 
 TQuickRep::TQuickRep(QObject* owner, const QString& name)
-    : TComponent(owner, name), binding_(this), printers_(std::make_shared<TQRPrinterSystem>()) {
+    : TComponent(owner, name), TQRDataBinding(this),
+      printers_(std::make_shared<TQRPrinterSystem>()) {
     report::InstallFontSubstitutions();
     Font = QFont(QStringLiteral("Arial"), 10);
 }

@@ -143,36 +143,24 @@ public:
 };
 
 // The display text of a field of the current row.
-class TQRDBText : public TQRCustomLabel {
+class TQRDBText : public TQRCustomLabel, public TQRDataBinding {
     Q_OBJECT
 public:
     TQRDBText(TQRBand* band, const QString& name);
     QString RunText() const override;
 
-    TDataSet* DataSet() const { return binding_.DataSet(); }
-    void SetDataSet(TDataSet* dataSet) { binding_.SetDataSet(dataSet); }
-    void SetDataSetName(const QString& qualifiedName) { binding_.SetDataSetName(qualifiedName); }
     QString DataField;
-
-private:
-    TQRDataBinding binding_;
 };
 
 // A memo field of the current row laid out as rich text; content that is
 // not RTF prints as plain text in the element's font.
-class TQRDBRichText : public TQRPrintable {
+class TQRDBRichText : public TQRPrintable, public TQRDataBinding {
     Q_OBJECT
 public:
     TQRDBRichText(TQRBand* band, const QString& name);
     QString RunContent() const;
 
-    TDataSet* DataSet() const { return binding_.DataSet(); }
-    void SetDataSet(TDataSet* dataSet) { binding_.SetDataSet(dataSet); }
-    void SetDataSetName(const QString& qualifiedName) { binding_.SetDataSetName(qualifiedName); }
     QString DataField;
-
-private:
-    TQRDataBinding binding_;
 };
 
 class TQRBand : public TComponent {
@@ -200,7 +188,7 @@ public:
     QPointer<TQRBand> ParentBand;
 };
 
-class TQuickRep : public TComponent {
+class TQuickRep : public TComponent, public TQRDataBinding {
     Q_OBJECT
 public:
     explicit TQuickRep(QObject* owner = nullptr, const QString& name = QString());
@@ -208,9 +196,6 @@ public:
 
     // The detail bands print once per row of the data set, which a run moves
     // from first to last; without one they print once when PrintIfEmpty is on.
-    TDataSet* DataSet() const { return binding_.DataSet(); }
-    void SetDataSet(TDataSet* dataSet) { binding_.SetDataSet(dataSet); }
-    void SetDataSetName(const QString& qualifiedName) { binding_.SetDataSetName(qualifiedName); }
 
     QList<TQRBand*> Bands() const;
 
@@ -242,7 +227,6 @@ public:
     bool ShowProgress = true;
 
 private:
-    TQRDataBinding binding_;
     std::shared_ptr<TQRPrinterSystem> printers_;
     QPointer<TQRPreview> preview_;
 };

@@ -1,28 +1,16 @@
 #include "platform/core/Component.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TFormatSettings portugueseSettings() {
-    TFormatSettings s;
-    s.ShortDateFormat = QStringLiteral("dd-MM-yyyy");
-    s.LongDateFormat = QStringLiteral("d 'de' MMMM 'de' yyyy");
-    s.LongTimeFormat = QStringLiteral("hh:mm:ss");
-    s.ThousandSeparator = QLatin1Char('.');
-    s.DecimalSeparator = QLatin1Char(',');
-    return s;
-}
-
+// Portuguese formats and a fixed clock, restored afterwards.
 class CoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetFormatSettings(portugueseSettings()); }
-    void TearDown() override {
-        SetFormatSettings(SystemFormatSettings());
-        SetClock(nullptr);
-    }
+    TestEnvironment env;
 };
 
 TEST_F(CoreTest, DayNumbersFollowThe1899Epoch) {
