@@ -52,7 +52,6 @@ TFormPesqAV::TFormPesqAV(QWidget* parent) : TForm(parent) {
     DBGrid1->OnDblClick = [this](QObject* sender) { DBGrid1DblClick(sender); };
     Edit1->installEventFilter(this);
     Edit1->setFocus();
-    DoCreate();
 }
 
 TFormPesqAV::~TFormPesqAV() {

@@ -193,6 +193,11 @@ TEST_F(AdvancedSearchTest, WindowAsLaidOut) {
                               dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit}));
     EXPECT_EQ(HintOf(form->DBGrid1), QStringLiteral("Duplo-CLique para selecionar paciente..."));
     EXPECT_TRUE(ShowsHint(form->DBGrid1));
+    // Apart from the main window, which this platform cannot put behind.
+    MainForm->move(form->frameGeometry().right() + 10, 0);
+    QTest::mouseMove(form->DBGrid1->viewport());
+    EXPECT_EQ(MainForm->StatusPanel0->text(),
+              QStringLiteral("Duplo-CLique para selecionar paciente..."));
 
     // Tab order: the button, the text box, the grid.
     form->BitBtn1->setFocus();
@@ -207,7 +212,13 @@ TEST_F(AdvancedSearchTest, WindowAsLaidOut) {
 
 TEST_F(AdvancedSearchTest, ResultListsTheTwentyOneColumnsByName) {
     OpenSearch();
+    bool enabledWhileOpening = true;
+    DataModule1->QueryPesqAv->BeforeOpen = [&](TDataSet*) {
+        enabledWhileOpening = FormPesqAV->BitBtn1->isEnabled();
+        EXPECT_EQ(dialogs->Beeps(), 0);
+    };
     Search(QStringLiteral("HELENA"));
+    EXPECT_FALSE(enabledWhileOpening);
     const QStringList expected = {
         "NF",     "NOME",   "MORADA",   "DNASC",   "NATUR",     "D1CONS",  "TELEF",
         "PROF",   "ESTADO", "RECOMEND", "BENIFIC", "IDADE",     "BENIF",   "CPOSTAL",
