@@ -3,9 +3,11 @@
 //   ulmaro-bench [--patients N] [--exams M] [--runs R] [--folder DIR]
 // A database generated once in DIR is reused by later runs.
 #include "database/DM.h"
+#include "database/PatientSearch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "tools/DbAdmin.h"
+#include "workspace/Pesq.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,28 +21,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kSearchColumns[][2] = {
-    {"NF", "10"},          {"NOME", nullptr},     {"MORADA", nullptr},  {"DNASC", "10"},
-    {"NATUR", nullptr},    {"D1CONS", "10"},      {"TELEF", nullptr},   {"PROF", nullptr},
-    {"ESTADO", nullptr},   {"RECOMEND", nullptr}, {"BENIFIC", nullptr}, {"IDADE", "3"},
-    {"BENIF", nullptr},    {"CPOSTAL", nullptr},  {"CIDADE", nullptr},  {"SEXO", nullptr},
-    {"NCONTRIB", nullptr}, {"NCONS", "3"},        {"PERUTENTE", "3"},   {"CENTROS", nullptr},
-    {"NCENTROS", nullptr}};
-
-QString searchStatement() {
-    QStringList columns, conditions;
-    for (const auto& c : kSearchColumns) {
-        QString name = QString::fromLatin1(c[0]);
-        columns << name;
-        QString value =
-            c[1] ? QStringLiteral("Cast(%1 as char(%2))").arg(name, QString::fromLatin1(c[1]))
-                 : name;
-        conditions << QStringLiteral("Upper(%1) like ?").arg(value);
-    }
-    return QStringLiteral("select %1 from bddid where %2")
-        .arg(columns.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" or ")));
-}
 
 const QString kExamsList = QStringLiteral(
     "select dataexame, codigoexame, nf, bddid.nome,  medico.nome, medico from eco, bddid, medico "
@@ -131,10 +111,12 @@ int main(int argc, char** argv) {
         std::vector<double> ours, raw;
     };
     std::vector<Row> rows;
+    int firstScreenRows = 0;
     for (const char* what :
          {"connect, open the patients table", "Locate by name prefix",
           "move the patients one row (exams follow)", "open the all-exams list, read 50 rows",
-          "21-column search, all matching rows"})
+          "21-column search, all matching rows", "search window, a text that matches nothing",
+          "search window, empty text: first screen"})
         rows.push_back(Row{what, {}, {}});
     // Beginnings of names as a user types them, one that no name has.
     const QStringList prefixes = {QStringLiteral("mar"),   QStringLiteral("JOS"),
@@ -187,23 +169,46 @@ int main(int argc, char** argv) {
         const QByteArray pattern = QByteArray("%") + prefix.toUtf8() + "%";
         rows[4].ours.push_back(timeMs([&] {
             dm->QueryPesqAv->Close();
-            dm->QueryPesqAv->SetSQL(searchStatement());
-            dm->QueryPesqAv->Params.Clear();
-            for (int i = 0; i < 21; ++i)
-                dm->QueryPesqAv->Params
-                    .CreateParam(TFieldType::ftString, QString(), TParamType::ptInput)
-                    .SetAsString(QString::fromUtf8(pattern));
+            SetPatientSearch(dm->QueryPesqAv, QString::fromUtf8(pattern));
             dm->QueryPesqAv->Open();
             dm->QueryPesqAv->RecordCount();
         }));
-        rows[4].raw.push_back(
-            timeMs([&] { raw.steps(searchStatement(), std::vector<QByteArray>(21, pattern)); }));
+        const std::vector<QByteArray> patterns(kPatientSearchConditions, pattern);
+        rows[4].raw.push_back(timeMs([&] { raw.steps(PatientSearchStatement(), patterns); }));
+
+        // The window's own search, shown on the screen: a click, then what
+        // the grid paints.
+        TFormPesqAV window;
+        FormPesqAV = &window;
+        window.show();
+        QApplication::processEvents();
+        auto searchFor = [&](const QString& text) {
+            return timeMs([&] {
+                window.Edit1->setText(text);
+                window.BitBtn1->click();
+                window.DBGrid1->viewport()->repaint();
+            });
+        };
+        rows[5].ours.push_back(searchFor(QStringLiteral("XYZZY")));
+        rows[5].raw.push_back(timeMs([&] {
+            raw.steps(PatientSearchStatement(),
+                      std::vector<QByteArray>(kPatientSearchConditions, "%XYZZY%"));
+        }));
+        rows[6].ours.push_back(searchFor(QString()));
+        firstScreenRows = window.DBGrid1->model()->rowCount();
+        rows[6].raw.push_back(timeMs([&] {
+            raw.steps(PatientSearchStatement(),
+                      std::vector<QByteArray>(kPatientSearchConditions, "%%"), firstScreenRows);
+        }));
+        FormPesqAV = nullptr;
     }
     std::printf("\n%-44s %12s %12s %8s\n", "median of runs (ms)", "ulmaro", "raw sqlite", "ratio");
     for (const Row& r : rows) {
         double a = median(r.ours), b = median(r.raw);
         std::printf("%-44s %12.2f %12.2f %8.1f\n", r.what, a, b, b > 0 ? a / b : 0.0);
     }
+    std::printf("rows read for the search window's first screen (empty text): %d\n",
+                firstScreenRows);
     std::printf("peak memory: %.1f MiB\n", peakKb() / 1024.0);
     return 0;
 }

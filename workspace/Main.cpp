@@ -179,6 +179,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     ConnectHandler(NovoExame1, &QAction::triggered, this, &TMainForm::NovoExame1Click);
     setUpEntryPage();
     setUpReportEditor();
+    setUpAdvancedSearch();
     fitToolBar();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())

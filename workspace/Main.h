@@ -98,6 +98,9 @@ public:
     // The report page becoming the current page gives the editor the focus.
     void PageControl2Change(QObject* sender);
 
+    // "avançada": shows the advanced search window.
+    void ToolButton8Click(QObject* sender);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +108,7 @@ protected:
 private:
     void setUpEntryPage();
     void setUpReportEditor();
+    void setUpAdvancedSearch();
     void fitToolBar();
 };
 

@@ -7,6 +7,7 @@
 #include "report/Rel.h"
 #include "workspace/Inicio.h"
 #include "workspace/Main.h"
+#include "workspace/Pesq.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ struct LongLivedObject {
 
 const LongLivedObject kLongLivedObjects[] = {
     {"MainForm", [] { Application->CreateForm(MainForm); }, 0},
-    {"FormPesqAV", nullptr, 0},
+    {"FormPesqAV", [] { Application->CreateForm(FormPesqAV); }, 0},
     {"FormConc", nullptr, 0},
     {"Relatorio", [] { Application->CreateForm(Relatorio); }, 2},
     {"DataModule1", [] { Application->CreateForm(DataModule1); }, 2},

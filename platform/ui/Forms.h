@@ -4,6 +4,10 @@
 #include <QWidget>
 #include <functional>
 
+// What a closing window becomes, as its close event leaves it: caNone keeps
+// it open, caHide hides it (it is not destroyed).
+enum TCloseAction { caNone, caHide };
+
 // The form class: a top-level window registered in the component registry
 // under its name, so that "MainForm.Editor" resolves. Its creation event runs
 // once the whole object, layout included, is constructed: CreateForm calls

@@ -1,16 +1,21 @@
-// Draws the program's pictures into resources/pictures. The PNG files are
-// committed; run this again only to change the artwork:
-//   g++ -std=c++17 -fPIC draw-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw
+// Draws the program's pictures into resources/pictures. The PNG and JPEG
+// files are committed; run this again only to change the artwork:
+//   g++ -std=c++17 -fPIC draw-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -ljpeg -o /tmp/draw
 //   QT_QPA_PLATFORM=offscreen /tmp/draw resources/pictures
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRandomGenerator>
 #include <cstdio>
 #include <functional>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -27,6 +32,80 @@ void save(const char* name, int width, int height, const std::function<void(QPai
     const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
     if (!image.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// The program reads JPEG through libjpeg, so the picture is written by it
+// too, not by an image plugin.
+void saveJpeg(const char* name, int width, int height, const std::function<void(QPainter&)>& draw) {
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+    }
+    const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return;
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(cinfo.next_scanline));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+}
+
+// A button glyph in the 16 colours of the classic palette, the transparent
+// background besides; and its disabled twin: the shape in grey over a white
+// shadow, as the class library draws a disabled glyph.
+void saveGlyphs(const char* name, const char* disabledName,
+                const std::function<void(QPainter&)>& draw) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        draw(p);
+    }
+    const QVector<QRgb> classic = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    QVector<QRgb> colours = classic;
+    colours.append(qRgba(0, 0, 0, 0));
+    QImage glyph = image.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither);
+    glyph.save(QDir(outDir).filePath(QString::fromLatin1(name)));
+
+    QImage disabled(16, 16, QImage::Format_ARGB32);
+    disabled.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                if (x + 1 < 16 && y + 1 < 16)
+                    disabled.setPixel(x + 1, y + 1, qRgb(255, 255, 255));
+            }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (qAlpha(image.pixel(x, y)) > 128)
+                disabled.setPixel(x, y, qRgb(128, 128, 128));
+    disabled.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither)
+        .save(QDir(outDir).filePath(QString::fromLatin1(disabledName)));
 }
 
 // A small magnifying glass whose lens is centred at (cx, cy).
@@ -134,6 +213,104 @@ void examSearch(QPainter& p) {
         for (int col = 0; col < 4; ++col)
             p.drawRect(QRectF(2 + col * 2.6, 7 + row * 2.2, 1.5, 1.3));
     magnifier(p, 11, 10.5, 3.1, QColor(40, 40, 40));
+}
+
+// The search button's glyph: a magnifying glass, drawn without smoothing so
+// it keeps to the classic colours.
+void searchGlyph(QPainter& p) {
+    p.setPen(QPen(QColor(128, 0, 0), 2, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(QPoint(10, 10), QPoint(14, 14));
+    p.setPen(QPen(QColor(0, 0, 0), 1));
+    p.setBrush(QColor(0, 255, 255));
+    p.drawEllipse(QRect(1, 1, 10, 10));
+    p.setPen(QPen(QColor(255, 255, 255), 1));
+    p.drawLine(QPoint(4, 4), QPoint(5, 3));
+}
+
+// The advanced search's header: a four-chamber echo in its scan sector and a
+// trace of the heart's rhythm, on a ground that pales to white on the left,
+// where the search box and its button lie over the picture.
+void searchHeader(QPainter& p) {
+    QLinearGradient ground(0, 0, 194, 0);
+    ground.setColorAt(0, Qt::white);
+    ground.setColorAt(0.45, QColor(236, 243, 250));
+    ground.setColorAt(1, QColor(196, 214, 236));
+    p.fillRect(QRectF(0, 0, 194, 110), ground);
+
+    // The scan sector, apex at the top, with the speckle of an echo.
+    const QPointF apex(138, 3);
+    QPainterPath sector;
+    sector.moveTo(apex);
+    sector.arcTo(QRectF(apex.x() - 100, apex.y() - 100, 200, 200), -52, -76);
+    sector.closeSubpath();
+    p.setPen(QPen(QColor(40, 50, 70), 1));
+    p.setBrush(QColor(18, 20, 26));
+    p.drawPath(sector);
+    p.save();
+    p.setClipPath(sector);
+    QRandomGenerator speckle(1107);
+    for (int i = 0; i < 900; ++i) {
+        const double x = 70 + speckle.bounded(136.0), y = apex.y() + speckle.bounded(104.0);
+        const int grey = 40 + speckle.bounded(70);
+        p.setPen(QPen(QColor(grey, grey, grey + 6), 1));
+        p.drawPoint(QPointF(x, y));
+    }
+    // Bright tissue around four dark chambers: the ventricles above the
+    // valves, the atria below them.
+    QPainterPath tissue;
+    tissue.moveTo(138, 14);
+    tissue.cubicTo(104, 22, 96, 70, 104, 102);
+    tissue.lineTo(172, 102);
+    tissue.cubicTo(180, 70, 172, 22, 138, 14);
+    QRadialGradient glow(138, 60, 60);
+    glow.setColorAt(0, QColor(150, 150, 140, 200));
+    glow.setColorAt(1, QColor(90, 90, 86, 150));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawPath(tissue);
+    p.setBrush(QColor(14, 15, 20));
+    p.setPen(QPen(QColor(205, 205, 195), 1.5));
+    p.drawEllipse(QRectF(113, 28, 21, 42));
+    p.drawEllipse(QRectF(141, 24, 24, 46));
+    p.drawEllipse(QRectF(112, 76, 22, 24));
+    p.drawEllipse(QRectF(142, 76, 23, 24));
+    for (int i = 0; i < 250; ++i) {
+        const double x = 100 + speckle.bounded(76.0), y = 14 + speckle.bounded(90.0);
+        const int grey = 150 + speckle.bounded(90);
+        p.setPen(QPen(QColor(grey, grey, grey - 10, 160), 1));
+        if (tissue.contains(QPointF(x, y)))
+            p.drawPoint(QPointF(x, y));
+    }
+    // A colour Doppler jet through the left valve.
+    QLinearGradient jet(150, 64, 150, 84);
+    jet.setColorAt(0, QColor(220, 60, 40, 220));
+    jet.setColorAt(1, QColor(250, 200, 60, 200));
+    p.setPen(Qt::NoPen);
+    p.setBrush(jet);
+    p.drawEllipse(QRectF(148, 62, 10, 22));
+    p.restore();
+
+    // The rhythm trace along the foot, fading in from the left.
+    QPainterPath trace;
+    trace.moveTo(0, 100);
+    for (double x = 0; x < 194; x += 48) {
+        trace.lineTo(x + 14, 100);
+        trace.lineTo(x + 18, 96);
+        trace.lineTo(x + 22, 100);
+        trace.lineTo(x + 26, 100);
+        trace.lineTo(x + 29, 103);
+        trace.lineTo(x + 32, 82);
+        trace.lineTo(x + 35, 106);
+        trace.lineTo(x + 38, 100);
+        trace.lineTo(x + 44, 100);
+        trace.lineTo(x + 48, 95);
+    }
+    QLinearGradient fade(0, 0, 194, 0);
+    fade.setColorAt(0, QColor(30, 150, 70, 0));
+    fade.setColorAt(0.5, QColor(30, 150, 70, 255));
+    p.setPen(QPen(QBrush(fade), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(trace);
 }
 
 // The maker's emblem: a shield of two blues crossed by a pulse line.
@@ -339,5 +516,7 @@ int main(int argc, char** argv) {
     save("heart.png", 150, 222, heartIllustration);
     save("ulmaro-32.png", 32, 32, [](QPainter& p) { programIcon(p, 32); });
     save("ulmaro-64.png", 64, 64, [](QPainter& p) { programIcon(p, 64); });
+    saveJpeg("FormPesqAV-Image1.jpg", 194, 110, searchHeader);
+    saveGlyphs("FormPesqAV-BitBtn1.png", "FormPesqAV-BitBtn1-disabled.png", searchGlyph);
     return 0;
 }

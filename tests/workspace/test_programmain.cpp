@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "workspace/Inicio.h"
 #include "workspace/Main.h"
+#include "workspace/Pesq.h"
 #include "workspace/ProgramMain.h"
 
 #include <QTimer>
@@ -64,9 +65,16 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
             EXPECT_TRUE(FormInicio->isVisible());
             EXPECT_FALSE(MainForm->isVisible());
             EXPECT_EQ(DataModule1, nullptr);
+        } else if (step.name == QLatin1String("FormPesqAV created")) {
+            ++checks;
+            // Second, hidden; its grid waits for the data module.
+            EXPECT_FALSE(FormPesqAV->isVisible());
+            EXPECT_EQ(Application->MainForm(), MainForm);
+            EXPECT_EQ(FormPesqAV->DBGrid1->DataSource(), nullptr);
         } else if (step.name == QLatin1String("DataModule1 created")) {
             ++checks;
             EXPECT_TRUE(DataModule1->TableEco->Active());
+            EXPECT_EQ(FormPesqAV->DBGrid1->DataSource(), DataModule1->DataSourcePesqAV);
             EXPECT_FALSE(MainForm->isVisible());
         } else if (step.name == QLatin1String("Run")) {
             ++checks;
@@ -75,7 +83,7 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
         }
     });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(checks, 5);
+    EXPECT_EQ(checks, 6);
     const std::vector<StartupStep> expected = {
         Step("Initialize", -1),
         Step("FormInicio created", 0),
@@ -83,6 +91,7 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
         Step("progress", 2),
         Step("Title", 2),
         Step("MainForm created", 2),
+        Step("FormPesqAV created", 2),
         Step("Relatorio created", 2),
         Step("progress", 4),
         Step("DataModule1 created", 4),
