@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -501,6 +502,61 @@ void programIcon(QPainter& p, int size) {
     p.drawPath(pulse);
 }
 
+// A bitmap button's picture: a 16 x 16 glyph beside its greyed form, drawn
+// in the 16 standard colours without smoothing.
+void saveGlyphPair(const char* name, const std::function<void(QPainter&)>& draw) {
+    QImage glyph(16, 16, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    {
+        QPainter p(&glyph);
+        draw(p);
+    }
+    QImage pair(32, 16, QImage::Format_ARGB32);
+    pair.fill(Qt::transparent);
+    {
+        QPainter p(&pair);
+        p.drawImage(0, 0, glyph);
+    }
+    // Greyed: the shape in dark grey over a white copy one pixel down and right.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (qAlpha(glyph.pixel(x, y)) > 0 && x < 15 && y < 15)
+                pair.setPixel(16 + x + 1, y + 1, qRgb(255, 255, 255));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (qAlpha(glyph.pixel(x, y)) > 0)
+                pair.setPixel(16 + x, y, qRgb(128, 128, 128));
+    const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
+    if (!pair.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// "Selecionar": a green tick.
+void tick(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(5, 8), QPoint(7, 10), QPoint(12, 3),
+                            QPoint(14, 3), QPoint(7, 13), QPoint(6, 13)}));
+}
+
+// "Cancelar": a red cross.
+void cross(QPainter& p) {
+    p.setPen(QPen(QColor(255, 0, 0), 2));
+    p.drawLine(3, 3, 12, 12);
+    p.drawLine(12, 3, 3, 12);
+}
+
+// "Actualizar...": two arrows turning round.
+void refresh(QPainter& p) {
+    p.setPen(QPen(QColor(0, 0, 128), 2));
+    p.drawArc(QRect(3, 3, 10, 10), 30 * 16, 150 * 16);
+    p.drawArc(QRect(3, 3, 10, 10), 210 * 16, 150 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawPolygon(QPolygon({QPoint(10, 1), QPoint(14, 5), QPoint(9, 6)}));
+    p.drawPolygon(QPolygon({QPoint(6, 15), QPoint(2, 11), QPoint(7, 10)}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -518,5 +574,8 @@ int main(int argc, char** argv) {
     save("ulmaro-64.png", 64, 64, [](QPainter& p) { programIcon(p, 64); });
     saveJpeg("FormPesqAV-Image1.jpg", 194, 110, searchHeader);
     saveGlyphs("FormPesqAV-BitBtn1.png", "FormPesqAV-BitBtn1-disabled.png", searchGlyph);
+    saveGlyphPair("Pesqt2-BitBtn1.png", tick);
+    saveGlyphPair("Pesqt2-BitBtn2.png", cross);
+    saveGlyphPair("Pesqt2-SpeedButton1.png", refresh);
     return 0;
 }
