@@ -90,6 +90,12 @@ TFormT2Pesq::TFormT2Pesq(QWidget* parent) : TForm(parent) {
     // The cancel button: Esc clicks it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, BitBtn2, &QPushButton::click);
+    // The page control takes the focus on its tabs.
+    QWidget::setTabOrder(BitBtn2, PageControl1->tabBar());
+    QWidget::setTabOrder(PageControl1->tabBar(), Edit1);
+    QWidget::setTabOrder(Edit1, DBGrid1);
+    QWidget::setTabOrder(DBGrid1, DBGrid2);
+    QWidget::setTabOrder(DBGrid2, Data);
     Edit1->setFocus();
 
     // The patients view opens as the layout loads; a failure ends the creation.
