@@ -4,8 +4,8 @@
 // A database generated once in DIR is reused by later runs.
 #include "bench/BenchSupport.h"
 #include "database/DM.h"
-#include "database/Statements.h"
 #include "database/PatientSearch.h"
+#include "database/Statements.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "tools/DbAdmin.h"

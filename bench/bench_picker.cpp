@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
           "a date five years back", "\"Selecionar\" on the exams page"})
         rows.push_back(bench::Row{what, {}, {}});
     // Beginnings of names as a user types them, one that no name has.
-    const QStringList prefixes = {QStringLiteral("MAR"), QStringLiteral("JOS"),
+    const QStringList prefixes = {QStringLiteral("MAR"),   QStringLiteral("JOS"),
                                   QStringLiteral("ANA S"), QStringLiteral("RI"),
                                   QStringLiteral("PEDRO"), QStringLiteral("TIA"),
                                   QStringLiteral("XYZ")};
@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
         rows[2].ours.push_back(timeMs([&] { picker->Data->setDate(fiveYearsBack); }));
         rows[2].raw.push_back(timeMs([&] {
             raw.steps(ExamsListStatement(), {}, -1, [&](sqlite3_stmt* s) {
-                return fiveYearsBackIso ==
-                       reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                return fiveYearsBackIso == reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
             });
         }));
 

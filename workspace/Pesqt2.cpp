@@ -135,7 +135,8 @@ void TFormT2Pesq::declareDataComponents() {
     QueryPesq1codigoexame = new TDateTimeField(QueryPesq1, QStringLiteral("QueryPesq1codigoexame"),
                                                QStringLiteral("codigoexame"));
     QueryPesq1codigoexame->SetVisible(false);
-    QueryPesq1nf = new TIntegerField(QueryPesq1, QStringLiteral("QueryPesq1nf"), QStringLiteral("nf"));
+    QueryPesq1nf =
+        new TIntegerField(QueryPesq1, QStringLiteral("QueryPesq1nf"), QStringLiteral("nf"));
     QueryPesq1nf->SetVisible(false);
     QueryPesq1nome =
         new TStringField(QueryPesq1, QStringLiteral("QueryPesq1nome"), QStringLiteral("nome"), 50);

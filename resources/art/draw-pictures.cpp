@@ -535,8 +535,8 @@ void saveGlyphPair(const char* name, const std::function<void(QPainter&)>& draw)
 void tick(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 128, 0));
-    p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(5, 8), QPoint(7, 10), QPoint(12, 3),
-                            QPoint(14, 3), QPoint(7, 13), QPoint(6, 13)}));
+    p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(5, 8), QPoint(7, 10), QPoint(12, 3), QPoint(14, 3),
+                            QPoint(7, 13), QPoint(6, 13)}));
 }
 
 // "Cancelar": a red cross.

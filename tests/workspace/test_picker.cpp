@@ -356,7 +356,8 @@ TEST_F(PickerTest, AFailingListShowsTheEnginesErrorAndStaysClosed) {
     Exec("drop table medico");
     OpenExams();
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].startsWith(QStringLiteral("QueryPesq1: "))) << Errors()[0].toStdString();
+    EXPECT_TRUE(Errors()[0].startsWith(QStringLiteral("QueryPesq1: ")))
+        << Errors()[0].toStdString();
     EXPECT_TRUE(Errors()[0].contains(QStringLiteral("medico"))) << Errors()[0].toStdString();
     EXPECT_FALSE(List()->Active());
     EXPECT_TRUE(Picker()->isVisible());
@@ -412,8 +413,8 @@ TEST_F(PickerTest, SelectingAPatientByButtonEnterOrDoubleClick) {
 }
 
 TEST_F(PickerTest, TheSamePatientKeepsItsExamAnotherGoesToItsFirst) {
-    ASSERT_TRUE(TablePac()->Locate(QStringLiteral("NOME"), QStringLiteral("MARIA LEONOR"),
-                                   loPartialKey));
+    ASSERT_TRUE(
+        TablePac()->Locate(QStringLiteral("NOME"), QStringLiteral("MARIA LEONOR"), loPartialKey));
     TableEco()->Last();
     ASSERT_EQ(TableEco()->RecNo(), 2);
     OpenPatients();
@@ -473,8 +474,8 @@ TEST_F(PickerTest, SelectingFromAClosedListMovesToThePatientsPagesPatient) {
 
 TEST_F(PickerTest, PendingRowsOfTheMainWindowSettleBeforeTheMove) {
     // A changed exam is stored.
-    ASSERT_TRUE(TablePac()->Locate(QStringLiteral("NOME"), QStringLiteral("MARIA LEONOR"),
-                                   loPartialKey));
+    ASSERT_TRUE(
+        TablePac()->Locate(QStringLiteral("NOME"), QStringLiteral("MARIA LEONOR"), loPartialKey));
     TableEco()->Last();
     TableEco()->Edit();
     DataModule1->TableEcoPeso->SetAsInteger(6200);

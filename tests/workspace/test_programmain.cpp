@@ -10,8 +10,8 @@
 
 #include <QTimer>
 #include <QWindow>
-#include <sqlite3.h>
 #include <functional>
+#include <sqlite3.h>
 #include <vector>
 
 inline void PrintTo(const StartupStep& step, std::ostream* os) {
@@ -176,7 +176,8 @@ TEST_F(ProgramMainTest, APatientsViewThatCannotOpenEndsStartUpAtSix) {
     ASSERT_EQ(dialogs->Boxes().size(), 2u);
     EXPECT_EQ(dialogs->Boxes()[0].text, QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« Bddid.DB »»"));
     EXPECT_EQ(dialogs->Boxes()[1].kind, DialogKind::ApplicationError);
-    EXPECT_EQ(dialogs->Boxes()[1].text, QStringLiteral("TablePesq: Index does not exist: BDDIDEX_NO"));
+    EXPECT_EQ(dialogs->Boxes()[1].text,
+              QStringLiteral("TablePesq: Index does not exist: BDDIDEX_NO"));
     EXPECT_EQ(Application, nullptr);
 }
 
