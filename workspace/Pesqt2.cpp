@@ -6,7 +6,6 @@
 #include "workspace/Resources.h"
 
 #include <QKeyEvent>
-#include <QPixmap>
 #include <QShortcut>
 #include <QValidator>
 
@@ -39,11 +38,10 @@ public:
     }
 };
 
-// A button picture kept as a strip of two 16 x 16 glyphs: normal, greyed.
-QIcon glyphPair(const QString& path) {
-    const QPixmap strip(path);
-    QIcon icon(strip.copy(0, 0, 16, 16));
-    icon.addPixmap(strip.copy(16, 0, 16, 16), QIcon::Disabled);
+// A button's picture: its glyph, and the greyed twin for the disabled button.
+QIcon glyph(const QString& name) {
+    QIcon icon(QStringLiteral(":/pictures/%1.png").arg(name));
+    icon.addFile(QStringLiteral(":/pictures/%1-disabled.png").arg(name), QSize(), QIcon::Disabled);
     return icon;
 }
 
@@ -70,9 +68,9 @@ TFormT2Pesq::TFormT2Pesq(QWidget* parent) : TForm(parent) {
     Edit1->setValidator(new UpperCaseValidator(Edit1));
     Data->SetDateFormat(TDTDateFormat::dfLong);
     Data->SetDateTime(kStoredDate);
-    SpeedButton1->setIcon(glyphPair(QStringLiteral(":/pictures/Pesqt2-SpeedButton1.png")));
-    BitBtn1->setIcon(glyphPair(QStringLiteral(":/pictures/Pesqt2-BitBtn1.png")));
-    BitBtn2->setIcon(glyphPair(QStringLiteral(":/pictures/Pesqt2-BitBtn2.png")));
+    SpeedButton1->setIcon(glyph(QStringLiteral("Pesqt2-SpeedButton1")));
+    BitBtn1->setIcon(glyph(QStringLiteral("Pesqt2-BitBtn1")));
+    BitBtn2->setIcon(glyph(QStringLiteral("Pesqt2-BitBtn2")));
     setUpGrids();
     BindDataControls(this);
 

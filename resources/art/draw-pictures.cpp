@@ -502,35 +502,6 @@ void programIcon(QPainter& p, int size) {
     p.drawPath(pulse);
 }
 
-// A bitmap button's picture: a 16 x 16 glyph beside its greyed form, drawn
-// in the 16 standard colours without smoothing.
-void saveGlyphPair(const char* name, const std::function<void(QPainter&)>& draw) {
-    QImage glyph(16, 16, QImage::Format_ARGB32);
-    glyph.fill(Qt::transparent);
-    {
-        QPainter p(&glyph);
-        draw(p);
-    }
-    QImage pair(32, 16, QImage::Format_ARGB32);
-    pair.fill(Qt::transparent);
-    {
-        QPainter p(&pair);
-        p.drawImage(0, 0, glyph);
-    }
-    // Greyed: the shape in dark grey over a white copy one pixel down and right.
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            if (qAlpha(glyph.pixel(x, y)) > 0 && x < 15 && y < 15)
-                pair.setPixel(16 + x + 1, y + 1, qRgb(255, 255, 255));
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            if (qAlpha(glyph.pixel(x, y)) > 0)
-                pair.setPixel(16 + x, y, qRgb(128, 128, 128));
-    const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
-    if (!pair.save(path))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
-
 // "Selecionar": a green tick.
 void tick(QPainter& p) {
     p.setPen(Qt::NoPen);
@@ -574,8 +545,8 @@ int main(int argc, char** argv) {
     save("ulmaro-64.png", 64, 64, [](QPainter& p) { programIcon(p, 64); });
     saveJpeg("FormPesqAV-Image1.jpg", 194, 110, searchHeader);
     saveGlyphs("FormPesqAV-BitBtn1.png", "FormPesqAV-BitBtn1-disabled.png", searchGlyph);
-    saveGlyphPair("Pesqt2-BitBtn1.png", tick);
-    saveGlyphPair("Pesqt2-BitBtn2.png", cross);
-    saveGlyphPair("Pesqt2-SpeedButton1.png", refresh);
+    saveGlyphs("Pesqt2-BitBtn1.png", "Pesqt2-BitBtn1-disabled.png", tick);
+    saveGlyphs("Pesqt2-BitBtn2.png", "Pesqt2-BitBtn2-disabled.png", cross);
+    saveGlyphs("Pesqt2-SpeedButton1.png", "Pesqt2-SpeedButton1-disabled.png", refresh);
     return 0;
 }
