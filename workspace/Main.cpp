@@ -110,15 +110,6 @@ public:
     }
 };
 
-// The layouts name the classic small bitmap face for units; a narrow face
-// of the same metrics family stands in for it.
-void substituteSmallFonts() {
-    const QString smallFonts = QStringLiteral("Small Fonts");
-    if (QFont::substitutes(smallFonts).isEmpty())
-        QFont::insertSubstitutions(smallFonts, {QStringLiteral("Liberation Sans Narrow"),
-                                                QStringLiteral("Liberation Sans")});
-}
-
 } // namespace
 
 TPrintDialog::TPrintDialog(QObject* owner, const QString& name) : QObject(owner) {
@@ -141,7 +132,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     // Events belong to the layout: bound before its components load.
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     LoadWorkspaceResources();
-    substituteSmallFonts();
+    SubstituteSmallFonts();
     setupUi(this);
 
     // The layout's size is the client area under the menu bar.
@@ -180,6 +171,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     setUpEntryPage();
     setUpReportEditor();
     setUpAdvancedSearch();
+    setUpPicker();
     fitToolBar();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())

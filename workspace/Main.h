@@ -100,6 +100,11 @@ public:
 
     // "avançada": shows the advanced search window.
     void ToolButton8Click(QObject* sender);
+    // The picker's opening commands: the sender's Tag chooses its page (10
+    // patients, 11 exams), then it shows, modeless.
+    void BotaoPsqClick(QObject* sender);
+    void FileNewItemClick(QObject* sender);
+    void PesquisarExamespordia1Click(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +114,7 @@ private:
     void setUpEntryPage();
     void setUpReportEditor();
     void setUpAdvancedSearch();
+    void setUpPicker();
     void fitToolBar();
 };
 

@@ -8,6 +8,7 @@
 #include "workspace/Inicio.h"
 #include "workspace/Main.h"
 #include "workspace/Pesq.h"
+#include "workspace/Pesqt2.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ const LongLivedObject kLongLivedObjects[] = {
     {"FormConc", nullptr, 0},
     {"Relatorio", [] { Application->CreateForm(Relatorio); }, 2},
     {"DataModule1", [] { Application->CreateForm(DataModule1); }, 2},
-    {"FormT2Pesq", nullptr, 2},
+    {"FormT2Pesq", [] { Application->CreateForm(FormT2Pesq); }, 2},
     {"Form1", nullptr, 2},
 };
 

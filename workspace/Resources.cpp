@@ -1,5 +1,7 @@
 #include "workspace/Resources.h"
 
+#include <QFont>
+#include <QStringList>
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
@@ -10,4 +12,11 @@ static void registerPictures() {
 void LoadWorkspaceResources() {
     static const bool loaded = (registerPictures(), true);
     (void)loaded;
+}
+
+void SubstituteSmallFonts() {
+    const QString smallFonts = QStringLiteral("Small Fonts");
+    if (QFont::substitutes(smallFonts).isEmpty())
+        QFont::insertSubstitutions(smallFonts, {QStringLiteral("Liberation Sans Narrow"),
+                                                QStringLiteral("Liberation Sans")});
 }

@@ -450,17 +450,24 @@ qint64 TTable::CurrentRowId() const {
 
 void TTable::GotoCurrent(TTable* source) {
     CheckActive();
+    // Pending rows settle first (a detail's before this table's own).
+    CheckBrowseMode();
     if (!source || source->DatabaseName.compare(DatabaseName, Qt::CaseInsensitive) != 0 ||
         source->TableName.compare(TableName, Qt::CaseInsensitive) != 0)
         DatabaseError(QStringLiteral("Source and destination tables are incompatible"));
-    CheckBrowseMode();
     const qint64 rowId = source->CurrentRowId();
     if (rowId < 0)
         DatabaseError(QStringLiteral("Record not found"));
-    readKeys();
+    // The row is read again; the key list only when the row is new to it.
+    cache_.erase(rowId);
     int at = indexOfRowId(rowId);
-    if (at < 0)
-        DatabaseError(QStringLiteral("Record not found"));
+    if (at < 0) {
+        readKeys();
+        at = indexOfRowId(rowId);
+        if (at < 0)
+            DatabaseError(QStringLiteral("Record not found"));
+        Resync(at);
+    }
     GotoIndex(at);
 }
 

@@ -3,7 +3,49 @@
 #include "platform/core/Component.h"
 #include "platform/ui/Guard.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+
+namespace {
+
+// Follows which window of the program is active. The last one stays while
+// another program is in front, so that coming back is no activation; popups
+// (menus, a calendar dropped down) never count.
+class ActivationTracker : public QObject {
+public:
+    static void ensureInstalled() {
+        static QPointer<ActivationTracker> tracker;
+        if (!tracker && qApp)
+            tracker = new ActivationTracker(qApp);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WindowActivate || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = window->windowType();
+        if (!window->isWindow() || type == Qt::Popup || type == Qt::ToolTip || active_ == window)
+            return false;
+        active_ = window;
+        if (auto* form = qobject_cast<TForm*>(window))
+            form->DoActivate();
+        return false;
+    }
+
+private:
+    explicit ActivationTracker(QObject* parent) : QObject(parent) {
+        qApp->installEventFilter(this);
+    }
+
+    QPointer<QWidget> active_;
+};
+
+} // namespace
+
 TForm::TForm(QWidget* parent, const QString& name) : QWidget(parent) {
+    ActivationTracker::ensureInstalled();
     connect(this, &QObject::objectNameChanged, this, [this] { registerName(); });
     if (!name.isEmpty())
         setObjectName(name);
@@ -29,4 +71,9 @@ void TForm::DoCreate() {
     registerName();
     if (OnCreate)
         Guarded([this] { OnCreate(this); });
+}
+
+void TForm::DoActivate() {
+    if (OnActivate)
+        Guarded([this] { OnActivate(this); });
 }

@@ -28,11 +28,18 @@ public:
     int Tag = 0;
 
     std::function<void(QObject* sender)> OnCreate;
+    // Runs when the form becomes the program's active window: on showing, and
+    // on coming back to it from another window of the program. Coming back
+    // from another program, or from a popup of the form, is no activation.
+    std::function<void(QObject* sender)> OnActivate;
 
     // Binds the references waiting for this form's components, then runs
     // OnCreate through the guard. Only the first call does anything.
     void DoCreate();
     bool Created() const { return created_; }
+
+    // Runs OnActivate through the guard (the activation tracker calls it).
+    void DoActivate();
 
 private:
     void registerName();

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -501,6 +502,32 @@ void programIcon(QPainter& p, int size) {
     p.drawPath(pulse);
 }
 
+// "Selecionar": a green tick.
+void tick(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(5, 8), QPoint(7, 10), QPoint(12, 3), QPoint(14, 3),
+                            QPoint(7, 13), QPoint(6, 13)}));
+}
+
+// "Cancelar": a red cross.
+void cross(QPainter& p) {
+    p.setPen(QPen(QColor(255, 0, 0), 2));
+    p.drawLine(3, 3, 12, 12);
+    p.drawLine(12, 3, 3, 12);
+}
+
+// "Actualizar...": two arrows turning round.
+void refresh(QPainter& p) {
+    p.setPen(QPen(QColor(0, 0, 128), 2));
+    p.drawArc(QRect(3, 3, 10, 10), 30 * 16, 150 * 16);
+    p.drawArc(QRect(3, 3, 10, 10), 210 * 16, 150 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawPolygon(QPolygon({QPoint(10, 1), QPoint(14, 5), QPoint(9, 6)}));
+    p.drawPolygon(QPolygon({QPoint(6, 15), QPoint(2, 11), QPoint(7, 10)}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -518,5 +545,8 @@ int main(int argc, char** argv) {
     save("ulmaro-64.png", 64, 64, [](QPainter& p) { programIcon(p, 64); });
     saveJpeg("FormPesqAV-Image1.jpg", 194, 110, searchHeader);
     saveGlyphs("FormPesqAV-BitBtn1.png", "FormPesqAV-BitBtn1-disabled.png", searchGlyph);
+    saveGlyphs("Pesqt2-BitBtn1.png", "Pesqt2-BitBtn1-disabled.png", tick);
+    saveGlyphs("Pesqt2-BitBtn2.png", "Pesqt2-BitBtn2-disabled.png", cross);
+    saveGlyphs("Pesqt2-SpeedButton1.png", "Pesqt2-SpeedButton1-disabled.png", refresh);
     return 0;
 }

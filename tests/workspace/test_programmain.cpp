@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <sqlite3.h>
 #include <vector>
 
 inline void PrintTo(const StartupStep& step, std::ostream* os) {
@@ -96,6 +97,7 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
         Step("progress", 4),
         Step("DataModule1 created", 4),
         Step("progress", 6),
+        Step("FormT2Pesq created", 6),
         Step("progress", 8),
         Step("progress", 10),
         Step("progress at maximum", 10),
@@ -159,8 +161,28 @@ TEST_F(ProgramMainTest, WithoutTheDatabaseStartUpStopsAtFourWithTheApplicationEr
     EXPECT_EQ(FormInicio, nullptr);
 }
 
+TEST_F(ProgramMainTest, APatientsViewThatCannotOpenEndsStartUpAtSix) {
+    const QString folder = CreateDemoDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open(dbadmin::DatabaseFile(folder).toUtf8().constData(), &db);
+    sqlite3_exec(db, "drop index BDDIDEX_NO", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(Start(), 1);
+    ASSERT_GE(steps.size(), 3u);
+    const std::vector<StartupStep> last(steps.end() - 3, steps.end());
+    EXPECT_EQ(last, (std::vector<StartupStep>{Step("DataModule1 created", 4), Step("progress", 6),
+                                              Step("Application Error", 6)}));
+    // The data module warns and goes on; the picker's view ends start-up.
+    ASSERT_EQ(dialogs->Boxes().size(), 2u);
+    EXPECT_EQ(dialogs->Boxes()[0].text, QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« Bddid.DB »»"));
+    EXPECT_EQ(dialogs->Boxes()[1].kind, DialogKind::ApplicationError);
+    EXPECT_EQ(dialogs->Boxes()[1].text,
+              QStringLiteral("TablePesq: Index does not exist: BDDIDEX_NO"));
+    EXPECT_EQ(Application, nullptr);
+}
+
 TEST_F(ProgramMainTest, AnErrorInACreationHandlerIsShownOnceAndStartUpGoesOn) {
-    for (const char* object : {"MainForm", "DataModule1"}) {
+    for (const char* object : {"MainForm", "DataModule1", "FormT2Pesq"}) {
         SCOPED_TRACE(object);
         ComponentRegistry::instance().Clear();
         dialogs->Clear();

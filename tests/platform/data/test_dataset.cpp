@@ -290,6 +290,28 @@ TEST_F(DataSetTest, GotoCurrentMovesOntoTheSourcesRow) {
     other.Open();
     EXPECT_EQ(ErrorOf([&] { pac->GotoCurrent(&other); }),
               QStringLiteral("TablePac: Source and destination tables are incompatible"));
+
+    // A new patient with nothing in it is dropped, a named one stored.
+    pac->Insert();
+    view.Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    pac->GotoCurrent(&view);
+    EXPECT_EQ(FileValue("SELECT count(*) FROM paciente"), QStringLiteral("4"));
+    pac->Insert();
+    nome->SetAsString(QStringLiteral("ZÉ"));
+    pac->GotoCurrent(&view);
+    EXPECT_EQ(FileValue("SELECT count(*) FROM paciente WHERE NOME = 'ZÉ'"), QStringLiteral("1"));
+    EXPECT_EQ(nome->AsString(), QStringLiteral("SILVA"));
+    // A row stored by another program since the last read is found all the same.
+    Exec("INSERT INTO paciente (NOME) VALUES ('AAA')");
+    view.Refresh();
+    view.Locate(QStringLiteral("NOME"), QStringLiteral("AAA"), 0);
+    pac->GotoCurrent(&view);
+    EXPECT_EQ(nome->AsString(), QStringLiteral("AAA"));
+    EXPECT_EQ(pac->RecNo(), 1);
+
+    pac->Close();
+    EXPECT_EQ(ErrorOf([&] { pac->GotoCurrent(&view); }),
+              QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));
 }
 
 TEST_F(DataSetTest, RefreshSeesOtherWritersAndStaysOnTheRow) {
