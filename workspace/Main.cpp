@@ -3,6 +3,7 @@
 #include "report/Rel.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/report/Measure.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -110,15 +111,6 @@ public:
     }
 };
 
-// The layouts name the classic small bitmap face for units; a narrow face
-// of the same metrics family stands in for it.
-void substituteSmallFonts() {
-    const QString smallFonts = QStringLiteral("Small Fonts");
-    if (QFont::substitutes(smallFonts).isEmpty())
-        QFont::insertSubstitutions(smallFonts, {QStringLiteral("Liberation Sans Narrow"),
-                                                QStringLiteral("Liberation Sans")});
-}
-
 } // namespace
 
 TPrintDialog::TPrintDialog(QObject* owner, const QString& name) : QObject(owner) {
@@ -141,7 +133,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     // Events belong to the layout: bound before its components load.
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     LoadWorkspaceResources();
-    substituteSmallFonts();
+    // The layout names Windows faces; installed stand-ins take their place.
+    report::InstallFontSubstitutions();
     setupUi(this);
 
     // The layout's size is the client area under the menu bar.
@@ -180,6 +173,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     setUpEntryPage();
     setUpReportEditor();
     setUpAdvancedSearch();
+    setUpTemplatesPage();
+    setUpAboutCommand();
     fitToolBar();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())

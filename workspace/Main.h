@@ -100,6 +100,8 @@ public:
 
     // "avançada": shows the advanced search window.
     void ToolButton8Click(QObject* sender);
+    // "A&cerca de...": greyed while the About box it opens is there.
+    void Acercade1Click(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +111,8 @@ private:
     void setUpEntryPage();
     void setUpReportEditor();
     void setUpAdvancedSearch();
+    void setUpTemplatesPage();
+    void setUpAboutCommand();
     void fitToolBar();
 };
 

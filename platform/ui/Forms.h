@@ -4,9 +4,13 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
+class QCloseEvent;
+
 // What a closing window becomes, as its close event leaves it: caNone keeps
-// it open, caHide hides it (it is not destroyed).
-enum TCloseAction { caNone, caHide };
+// it open, caHide hides it (it is not destroyed), caFree destroys it once the
+// event that closed it has been handled.
+enum TCloseAction { caNone, caHide, caFree };
 
 // The form class: a top-level window registered in the component registry
 // under its name, so that "MainForm.Editor" resolves. Its creation event runs
@@ -28,14 +32,26 @@ public:
     int Tag = 0;
 
     std::function<void(QObject* sender)> OnCreate;
+    // Runs when the form is asked to close, with the action preset to hide;
+    // the form then acts on the action the handler leaves. Free destroys the
+    // form once the event that closed it has been handled. An error in the
+    // handler keeps the form open.
+    std::function<void(QObject* sender, TCloseAction& action)> OnClose;
 
     // Binds the references waiting for this form's components, then runs
     // OnCreate through the guard. Only the first call does anything.
     void DoCreate();
     bool Created() const { return created_; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void registerName();
 
     bool created_ = false;
 };
+
+// Makes `button` its window's cancel button: Esc anywhere in the window
+// presses it.
+void SetCancelButton(QAbstractButton* button);
