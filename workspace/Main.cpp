@@ -3,6 +3,7 @@
 #include "report/Rel.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/report/Measure.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -132,7 +133,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     // Events belong to the layout: bound before its components load.
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     LoadWorkspaceResources();
-    SubstituteSmallFonts();
+    // The layout names Windows faces; installed stand-ins take their place.
+    report::InstallFontSubstitutions();
     setupUi(this);
 
     // The layout's size is the client area under the menu bar.
@@ -172,6 +174,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     setUpReportEditor();
     setUpAdvancedSearch();
     setUpPicker();
+    setUpTemplatesPage();
+    setUpAboutCommand();
     fitToolBar();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())

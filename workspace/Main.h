@@ -105,6 +105,8 @@ public:
     void BotaoPsqClick(QObject* sender);
     void FileNewItemClick(QObject* sender);
     void PesquisarExamespordia1Click(QObject* sender);
+    // "A&cerca de...": greyed while the About box it opens is there.
+    void Acercade1Click(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +117,8 @@ private:
     void setUpReportEditor();
     void setUpAdvancedSearch();
     void setUpPicker();
+    void setUpTemplatesPage();
+    void setUpAboutCommand();
     void fitToolBar();
 };
 

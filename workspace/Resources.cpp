@@ -1,7 +1,5 @@
 #include "workspace/Resources.h"
 
-#include <QFont>
-#include <QStringList>
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
@@ -14,9 +12,3 @@ void LoadWorkspaceResources() {
     (void)loaded;
 }
 
-void SubstituteSmallFonts() {
-    const QString smallFonts = QStringLiteral("Small Fonts");
-    if (QFont::substitutes(smallFonts).isEmpty())
-        QFont::insertSubstitutions(smallFonts, {QStringLiteral("Liberation Sans Narrow"),
-                                                QStringLiteral("Liberation Sans")});
-}

@@ -5,6 +5,3 @@
 // a picture calls this first. Calling it again does nothing.
 void LoadWorkspaceResources();
 
-// The layouts name the classic small bitmap face; a narrow face of the same
-// metrics family stands in for it. Calling it again does nothing.
-void SubstituteSmallFonts();

@@ -70,3 +70,11 @@ void TDBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     updateRecordOnExit(event);
 }
+
+bool TDBMemo::focusNextPrevChild(bool next) {
+    // Tab is a character even while the row is not yet editable: it reaches
+    // the key handler, which starts the edit, rather than moving the focus.
+    if (!tabChangesFocus())
+        return false;
+    return QPlainTextEdit::focusNextPrevChild(next);
+}

@@ -3,9 +3,12 @@
 #include "platform/core/Component.h"
 #include "platform/ui/Guard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
+#include <QShortcut>
 
 namespace {
 
@@ -76,4 +79,38 @@ void TForm::DoCreate() {
 void TForm::DoActivate() {
     if (OnActivate)
         Guarded([this] { OnActivate(this); });
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    TCloseAction action = caHide;
+    if (OnClose) {
+        bool handled = false;
+        Guarded([&] {
+            OnClose(this, action);
+            handled = true;
+        });
+        if (!handled)
+            action = caNone;
+    }
+    switch (action) {
+    case caNone:
+        event->ignore();
+        return;
+    case caFree:
+        event->accept();
+        deleteLater();
+        return;
+    case caHide:
+        event->accept();
+        return;
+    }
+}
+
+void SetCancelButton(QAbstractButton* button) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), button->window());
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->click();
+    });
 }

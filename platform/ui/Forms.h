@@ -4,9 +4,13 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
+class QCloseEvent;
+
 // What a closing window becomes, as its close event leaves it: caNone keeps
-// it open, caHide hides it (it is not destroyed).
-enum TCloseAction { caNone, caHide };
+// it open, caHide hides it (it is not destroyed), caFree destroys it once the
+// event that closed it has been handled.
+enum TCloseAction { caNone, caHide, caFree };
 
 // The form class: a top-level window registered in the component registry
 // under its name, so that "MainForm.Editor" resolves. Its creation event runs
@@ -32,6 +36,11 @@ public:
     // on coming back to it from another window of the program. Coming back
     // from another program, or from a popup of the form, is no activation.
     std::function<void(QObject* sender)> OnActivate;
+    // Runs when the form is asked to close, with the action preset to hide;
+    // the form then acts on the action the handler leaves. Free destroys the
+    // form once the event that closed it has been handled. An error in the
+    // handler keeps the form open.
+    std::function<void(QObject* sender, TCloseAction& action)> OnClose;
 
     // Binds the references waiting for this form's components, then runs
     // OnCreate through the guard. Only the first call does anything.
@@ -41,8 +50,15 @@ public:
     // Runs OnActivate through the guard (the activation tracker calls it).
     void DoActivate();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void registerName();
 
     bool created_ = false;
 };
+
+// Makes `button` its window's cancel button: Esc anywhere in the window
+// presses it.
+void SetCancelButton(QAbstractButton* button);

@@ -314,8 +314,8 @@ void searchHeader(QPainter& p) {
     p.drawPath(trace);
 }
 
-// The maker's emblem: a shield of two blues crossed by a pulse line.
-void makersLogo(QPainter& p) {
+// The maker's shield, in the 120 x 93 frame of its logo.
+QPainterPath makersShield() {
     QPainterPath shield;
     shield.moveTo(40, 6);
     shield.lineTo(80, 6);
@@ -325,15 +325,11 @@ void makersLogo(QPainter& p) {
     shield.cubicTo(46, 60, 32, 50, 32, 34);
     shield.lineTo(32, 15);
     shield.cubicTo(32, 9, 34, 6, 40, 6);
-    QLinearGradient fill(32, 6, 88, 66);
-    fill.setColorAt(0, QColor(40, 120, 190));
-    fill.setColorAt(1, QColor(15, 55, 115));
-    p.setPen(QPen(QColor(10, 40, 90), 1.5));
-    p.setBrush(fill);
-    p.drawPath(shield);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 40));
-    p.drawEllipse(QRectF(38, 4, 30, 22));
+    return shield;
+}
+
+// The pulse line that crosses the shield.
+QPainterPath makersPulse() {
     QPainterPath pulse;
     pulse.moveTo(34, 36);
     pulse.lineTo(48, 36);
@@ -343,6 +339,22 @@ void makersLogo(QPainter& p) {
     pulse.lineTo(68, 40);
     pulse.lineTo(72, 36);
     pulse.lineTo(86, 36);
+    return pulse;
+}
+
+// The maker's emblem: a shield of two blues crossed by a pulse line.
+void makersLogo(QPainter& p) {
+    const QPainterPath shield = makersShield();
+    QLinearGradient fill(32, 6, 88, 66);
+    fill.setColorAt(0, QColor(40, 120, 190));
+    fill.setColorAt(1, QColor(15, 55, 115));
+    p.setPen(QPen(QColor(10, 40, 90), 1.5));
+    p.setBrush(fill);
+    p.drawPath(shield);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 40));
+    p.drawEllipse(QRectF(38, 4, 30, 22));
+    const QPainterPath pulse = makersPulse();
     p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(pulse);
@@ -358,6 +370,46 @@ void makersLogo(QPainter& p) {
     p.setFont(tag);
     p.setPen(QColor(110, 120, 135));
     p.drawText(QRectF(0, 83, 120, 10), Qt::AlignCenter, QStringLiteral("software clínico"));
+}
+
+// The About box's background: the maker's logo washed out to a watermark on
+// a pale ground, so black text reads anywhere over it.
+void aboutBackground(QPainter& p) {
+    QLinearGradient ground(0, 0, 0, 249);
+    ground.setColorAt(0, QColor(246, 248, 252));
+    ground.setColorAt(1, QColor(222, 230, 242));
+    p.fillRect(QRectF(0, 0, 320, 249), ground);
+
+    // The shield, twice and a bit its logo size, centred below the texts.
+    constexpr double scale = 2.2;
+    constexpr double top = 104;
+    p.save();
+    p.translate(160 - 60 * scale, top - 6 * scale);
+    p.scale(scale, scale);
+    QLinearGradient fill(32, 6, 88, 66);
+    fill.setColorAt(0, QColor(226, 236, 247));
+    fill.setColorAt(1, QColor(204, 218, 236));
+    p.setPen(QPen(QColor(190, 205, 226), 0.8));
+    p.setBrush(fill);
+    p.drawPath(makersShield());
+    p.setPen(QPen(QColor(250, 252, 255), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(makersPulse());
+    p.restore();
+
+    // The pulse goes on across the whole box on either side of the shield.
+    const double pulseY = top + 30 * scale;
+    p.setPen(QPen(QColor(212, 223, 238), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(0, pulseY), QPointF(160 - 30 * scale, pulseY));
+    p.drawLine(QPointF(160 + 30 * scale, pulseY), QPointF(320, pulseY));
+}
+
+// The glyph of a button that declines: a red circle barred across.
+void noGlyph(QPainter& p) {
+    p.setPen(QPen(QColor(255, 0, 0), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRect(2, 2, 12, 12));
+    p.drawLine(QPoint(4, 4), QPoint(12, 12));
 }
 
 // The heart seen from the front: ventricles, atria, the great vessels and
@@ -541,6 +593,7 @@ int main(int argc, char** argv) {
     save("ImageList1-4.png", 16, 16, examSearch);
     save("logo.png", 120, 93, makersLogo);
     save("heart.png", 150, 222, heartIllustration);
+    save("FormAcerca-Image2.png", 320, 249, aboutBackground);
     save("ulmaro-32.png", 32, 32, [](QPainter& p) { programIcon(p, 32); });
     save("ulmaro-64.png", 64, 64, [](QPainter& p) { programIcon(p, 64); });
     saveJpeg("FormPesqAV-Image1.jpg", 194, 110, searchHeader);
@@ -548,5 +601,6 @@ int main(int argc, char** argv) {
     saveGlyphs("Pesqt2-BitBtn1.png", "Pesqt2-BitBtn1-disabled.png", tick);
     saveGlyphs("Pesqt2-BitBtn2.png", "Pesqt2-BitBtn2-disabled.png", cross);
     saveGlyphs("Pesqt2-SpeedButton1.png", "Pesqt2-SpeedButton1-disabled.png", refresh);
+    saveGlyphs("FormAcerca-BitBtn1.png", "FormAcerca-BitBtn1-disabled.png", noGlyph);
     return 0;
 }

@@ -35,70 +35,11 @@ protected:
     static TTable* TableEco() { return DataModule1->TableEco; }
     static TMainForm* Form() { return MainForm; }
 
-    static void GoToPatient(const QString& name) {
-        ASSERT_TRUE(TablePac()->Locate(QStringLiteral("NOME"), name, 0)) << name.toStdString();
-    }
     // The current patient's exam of the day `daysAgo` days before today.
     void GoToExam(int daysAgo) {
         ASSERT_TRUE(TableEco()->Locate(QStringLiteral("DataExame"), env.Today() - daysAgo, 0));
     }
 
-    static void Press(TDBNavigator* navigator, TNavigateBtn button) {
-        QTest::mouseClick(navigator->Button(button), Qt::LeftButton);
-    }
-    static void Type(QWidget* control, const QString& text) {
-        QTest::mouseClick(control, Qt::LeftButton);
-        QTest::keyClicks(control, text);
-    }
-    // Types over the whole text of an edit.
-    static void Retype(QWidget* control, const QString& text) {
-        QTest::mouseClick(control, Qt::LeftButton);
-        QTest::keyClick(control, Qt::Key_Home);
-        QTest::keyClick(control, Qt::Key_End, Qt::ShiftModifier);
-        QTest::keyClicks(control, text);
-    }
-    static void OpenList(TDBLookupComboBox* list) {
-        QTest::mouseClick(list, Qt::LeftButton);
-        ASSERT_TRUE(list->ListVisible());
-    }
-    static void ClickRow(TDBLookupComboBox* list, int row) {
-        QListView* view = list->PopupList();
-        const QRect rect = view->visualRect(view->model()->index(row, 0));
-        ASSERT_TRUE(rect.isValid());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_FALSE(list->ListVisible());
-    }
-    static void Choose(TDBLookupComboBox* list, int row) {
-        OpenList(list);
-        ClickRow(list, row);
-    }
-
-    // The first row of a statement on the stored database, read past the
-    // program's own data-access layer.
-    std::vector<QVariant> StoredRow(const QString& sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(dbadmin::DatabaseFile(folder).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-        std::vector<QVariant> row;
-        if (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                if (sqlite3_column_type(statement, i) == SQLITE_NULL)
-                    row.emplace_back();
-                else
-                    row.emplace_back(QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
-            }
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return row;
-    }
-    QVariant Stored(const QString& sql) const {
-        const std::vector<QVariant> row = StoredRow(sql);
-        return row.empty() ? QVariant() : row.front();
-    }
     // An exam type in the file's own order: its number and its template.
     struct ExamType {
         QString id;

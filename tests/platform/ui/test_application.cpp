@@ -5,6 +5,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -164,6 +165,62 @@ TEST_F(ApplicationTest, FormsAreFoundByQualifiedName) {
     EXPECT_EQ(registry.Resolve(QStringLiteral("Renamed.DBEdit5")), edit);
     delete form;
     EXPECT_EQ(registry.Resolve(QStringLiteral("Renamed")), nullptr);
+}
+
+TEST_F(ApplicationTest, CloseActsOnTheActionTheCloseEventLeaves) {
+    const struct {
+        const char* name;
+        TCloseAction action;
+        bool fails;
+        bool visible;
+        bool freed;
+    } cases[] = {
+        {"no handler hides", caHide, false, false, false},
+        {"none keeps it open", caNone, false, true, false},
+        {"free destroys it after the event", caFree, false, false, true},
+        {"an error keeps it open", caFree, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->Clear();
+        QPointer<TForm> form = new TForm;
+        if (c.action != caHide || c.fails)
+            form->OnClose = [&c](QObject*, TCloseAction& action) {
+                EXPECT_EQ(action, caHide);
+                action = c.action;
+                if (c.fails)
+                    throw EDatabaseError(QStringLiteral("Table is busy"));
+            };
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        form->close();
+        EXPECT_EQ(form->isVisible(), c.visible);
+        EXPECT_EQ(dialogs->Texts(), c.fails ? std::vector<QString>{QStringLiteral("Table is busy")}
+                                            : std::vector<QString>{});
+        // Released, not deleted at once: the closing event may still use it.
+        ASSERT_TRUE(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(form.isNull(), c.freed);
+        delete form.data();
+    }
+}
+
+TEST_F(ApplicationTest, EscPressesTheCancelButtonAnywhereInItsWindow) {
+    TForm form;
+    auto* edit = new QTextEdit(&form);
+    auto* button = new QPushButton(QStringLiteral("&Sair"), &form);
+    button->move(0, 120);
+    SetCancelButton(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
+    button->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ApplicationTest, RunShowsTheMainWindowAndEndsWhenItCloses) {

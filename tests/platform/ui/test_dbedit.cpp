@@ -310,6 +310,25 @@ TEST_F(DBEditTest, MemoTypesNothingWithoutAnEdit) {
     EXPECT_EQ(FileValue("SELECT Relatorio FROM tipo WHERE Id = 4"), QStringLiteral("novo"));
 }
 
+TEST_F(DBEditTest, TabAsTheFirstKeyStartsTheEditAndStaysInTheMemo) {
+    tipo->Open();
+    TDBMemo* memo = Memo(tipoSource, "Relatorio");
+    Focus(memo);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(tipo->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("\tmodelo eco"));
+
+    // Without an edit, Tab neither types nor leaves.
+    tipo->Cancel();
+    tipoSource->AutoEdit = false;
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(tipo->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("modelo eco"));
+}
+
 TEST_F(DBEditTest, LayoutPropertiesBindNowOrWhenTheDataModuleRegisters) {
     OpenAll();
     auto module = std::make_unique<QObject>();

@@ -1,0 +1,43 @@
+#include "workspace/acerca.h"
+
+#include "platform/report/Measure.h"
+#include "platform/ui/Guard.h"
+#include "workspace/Main.h"
+#include "workspace/Resources.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+TFormAcerca* FormAcerca = nullptr;
+
+TFormAcerca::TFormAcerca(QWidget* parent) : TForm(parent) {
+    OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    LoadWorkspaceResources();
+    // The maker's name is set in the classic fixed-width system face.
+    report::InstallFontSubstitutions();
+    setupUi(this);
+    // A fixed dialog frame with a title and no buttons in it, over the
+    // other windows without blocking them.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowStaysOnTopHint);
+    setFixedSize(size());
+    SetCancelButton(BitBtn1);
+    ConnectHandler(BitBtn1, &QPushButton::clicked, this, &TFormAcerca::BitBtn1Click);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFormAcerca::~TFormAcerca() {
+    if (FormAcerca == this)
+        FormAcerca = nullptr;
+}
+
+void TFormAcerca::BitBtn1Click(QObject*) {
+    close();
+}
+
+void TFormAcerca::FormClose(QObject*, TCloseAction& action) {
+    if (MainForm)
+        MainForm->Acercade1->setEnabled(true);
+    action = caFree;
+}
