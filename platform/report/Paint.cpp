@@ -28,9 +28,7 @@ void paintText(const TextItem& item, QPainter& painter) {
     painter.translate(item.rect.topLeft());
     scaleToLayoutUnits(painter);
     QTextLayout layout(item.text, item.font, LayoutDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
+    layout.setTextOption(TextLineOption(QTextOption::NoWrap));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid())
