@@ -32,6 +32,9 @@ constexpr int kMaxUnicodeSkip = 255;
 
 enum class Destination : unsigned char { None, Text, FontTable, ColorTable, Skip };
 
+// A run's font number that no font table holds, so the run has no family.
+constexpr int kNoFontFamily = -2;
+
 struct CharProps {
     int font = -1; // -1: the \deff font
     int halfPoints = 0;
@@ -527,8 +530,13 @@ private:
             if (!t.hasParam)
                 return;
             // A number no UTF-16 unit has names no character: dropped, fallback and all.
-            if (t.param >= -32768 && t.param <= 0xFFFF)
-                handleChar(symbolFromPrivateUse(static_cast<char16_t>(t.param)), true);
+            if (t.param >= -32768 && t.param <= 0xFFFF) {
+                const auto code = static_cast<char16_t>(t.param);
+                if (isSymbolPrivateUse(code))
+                    handleSymbolByte(code & 0xFF);
+                else
+                    handleChar(code, true);
+            }
             skipFallback_ = state().unicodeSkip;
             return;
         }
@@ -649,7 +657,7 @@ private:
             mutableState().chars.hidden = toggle(t);
             break;
         case Keyword::Font:
-            mutableState().chars.font = param;
+            mutableState().chars.font = param < 0 ? -1 : param;
             break;
         case Keyword::FontSize:
             mutableState().chars.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints) : 0;
@@ -780,7 +788,7 @@ private:
     void handleLiteral(char16_t c) {
         if (c >= 0x20 && c < 0x80 && state().destination == Destination::Text &&
             textCodePage() == kCodePageSymbol) {
-            handleChar(SymbolToUnicode(static_cast<unsigned char>(c)).unicode(), true);
+            handleSymbolByte(c);
             return;
         }
         handleChar(c, false);
@@ -802,7 +810,7 @@ private:
         if (codePage == kCodePageWindows1252) {
             handleChar(Windows1252ToUnicode(value).unicode(), true);
         } else if (codePage == kCodePageSymbol) {
-            handleChar(SymbolToUnicode(value).unicode(), true);
+            handleSymbolByte(value);
         } else {
             pendingCodePage_ = codePage;
             pendingBytes_.append(static_cast<char>(value));
@@ -841,20 +849,25 @@ private:
 
     // Writers give a symbol font's characters as \u in the private use area
     // at U+F000 too, where no other font has them.
-    char16_t symbolFromPrivateUse(char16_t code) {
-        if (code >= 0xF020 && code <= 0xF0FF && state().destination == Destination::Text &&
-            textCodePage() == kCodePageSymbol)
-            return SymbolToUnicode(static_cast<unsigned char>(code & 0xFF)).unicode();
-        return code;
+    bool isSymbolPrivateUse(char16_t code) {
+        return code >= 0xF020 && code <= 0xF0FF && state().destination == Destination::Text &&
+               textCodePage() == kCodePageSymbol;
+    }
+
+    // Once Unicode, the Symbol font's characters need the font no more, and
+    // are better without it: where a symbol-encoded face stands in for it,
+    // Qt finds no Unicode glyphs in it and falls back to no other face.
+    void handleSymbolByte(int byte) {
+        handleChar(SymbolToUnicode(static_cast<unsigned char>(byte)).unicode(), true, true);
     }
 
     // `escaped`: the character came from an escape, so it is never syntax
     // (a ';' from \'3b is part of a font name, not its end).
-    void handleChar(char16_t c, bool escaped) {
+    void handleChar(char16_t c, bool escaped, bool fromSymbolFont = false) {
         switch (state().destination) {
         case Destination::Text:
             if (c == u'\t' || c >= 0x20 || escaped)
-                appendText(c);
+                appendText(c, fromSymbolFont);
             break;
         case Destination::FontTable:
             if (c == u';' && !escaped)
@@ -903,7 +916,7 @@ private:
         document_->setDefaultTextOption(option);
     }
 
-    void appendText(char16_t c) {
+    void appendText(char16_t c, bool fromSymbolFont = false) {
         if (state().chars.hidden)
             return;
         if (c == QChar::ParagraphSeparator) {
@@ -921,10 +934,13 @@ private:
             cursor_.insertBlock();
             paragraphPending_ = false;
         }
-        if (!pendingText_.isEmpty() && pendingProps_ != state().chars)
+        CharProps props = state().chars;
+        if (fromSymbolFont)
+            props.font = kNoFontFamily;
+        if (!pendingText_.isEmpty() && pendingProps_ != props)
             flushText();
         if (pendingText_.isEmpty())
-            pendingProps_ = state().chars;
+            pendingProps_ = props;
         pendingText_.append(QChar(c));
     }
 
@@ -990,7 +1006,7 @@ private:
 
     QTextCharFormat charFormat(const CharProps& props) const {
         QTextCharFormat format;
-        const auto font = fonts_.constFind(props.font >= 0 ? props.font : defaultFont_);
+        const auto font = fonts_.constFind(props.font == -1 ? defaultFont_ : props.font);
         if (font != fonts_.constEnd() && !font->name.isEmpty()) {
             format.setFontFamilies({font->name});
             // Qt hashes a format's family list by its type alone; the single

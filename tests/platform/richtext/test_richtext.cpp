@@ -262,12 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"UprUsesTheUnicodeVersion",
                  "{\\rtf1{\\upr{\\fonttbl{\\f0 Ansi;}}{\\*\\ud{\\fonttbl{\\f0 Uni;}}}}\\f0 x}",
                  {{TextRun("x").f("Uni")}}},
-        ReadCase{"WordPadBullets",
-                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\fnil\\"
-                 "fcharset2 Symbol;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
-                 "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
-                 "\\fi-360\\li720\\sa200\\sl276\\slmult1\\f0\\fs22\\lang22 item\\par\r\n}",
-                 {{TextRun(u("•\t")).f("Symbol"), TextRun("item").f("Calibri").pt(11)}}}),
+        ReadCase{
+            "WordPadBullets",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\fnil\\"
+            "fcharset2 Symbol;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+            "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+            "\\fi-360\\li720\\sa200\\sl276\\slmult1\\f0\\fs22\\lang22 item\\par\r\n}",
+            {{TextRun(u("•")), TextRun("\t").f("Symbol"), TextRun("item").f("Calibri").pt(11)}}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 // Files written by other programs: code pages, symbol fonts, tables.
@@ -298,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}{\\f2 Symbol;}"
                  "{\\f3\\fcharset0 Symbol;}{\\f4\\fcharset2 Wingdings;}}"
                  "\\f1 a\\'b7\\u-3913?\\'b3 (1)\\f2 p\\f3 p\\'b7\\f4\\'b7\\f0 a\\'b7}",
-                 {{TextRun(u("α••≥ (1)πp·")).f("Symbol"), TextRun(u("·")).f("Wingdings"),
-                   TextRun(u("a·")).f("Arial")}}},
+                 {{TextRun(u("α••≥ (1)π")), TextRun(u("p·")).f("Symbol"),
+                   TextRun(u("·")).f("Wingdings"), TextRun(u("a·")).f("Arial")}}},
         ReadCase{"TableRowCellsSeparatedByTabs",
                  "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\\pard "
                  "fim\\par}",
