@@ -154,17 +154,14 @@ struct MeasuredLine {
 std::vector<MeasuredLine> measureLines(const QString& text, const QFont& font, bool wrap,
                                        double wrapWidth) {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QFontMetricsF metrics(font, LayoutDevice());
     std::vector<MeasuredLine> lines;
     for (const QString& paragraph : text.split(breaks)) {
         if (!wrap) {
-            lines.push_back({paragraph, LayoutToMm(metrics.horizontalAdvance(paragraph))});
+            lines.push_back({paragraph, TextLineWidth(paragraph, font)});
             continue;
         }
         QTextLayout layout(paragraph, font, LayoutDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
+        layout.setTextOption(TextLineOption(QTextOption::WordWrap));
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(MmToLayout(wrapWidth));
@@ -174,7 +171,7 @@ std::vector<MeasuredLine> measureLines(const QString& text, const QFont& font, b
             QString part = paragraph.mid(line.textStart(), line.textLength());
             while (!part.isEmpty() && part.back().isSpace())
                 part.chop(1);
-            lines.push_back({part, LayoutToMm(metrics.horizontalAdvance(part))});
+            lines.push_back({part, TextLineWidth(part, font)});
         }
     }
     return lines;

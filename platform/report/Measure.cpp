@@ -3,8 +3,10 @@
 #include "platform/richtext/RichText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
 
@@ -40,6 +42,24 @@ QPaintDevice* LayoutDevice() {
         return image;
     }();
     return &device;
+}
+
+QTextOption TextLineOption(QTextOption::WrapMode wrap) {
+    QTextOption option;
+    option.setWrapMode(wrap);
+    option.setTabStopDistance(richtext::kDefaultTabPixels);
+    return option;
+}
+
+double TextLineWidth(const QString& text, const QFont& font) {
+    if (!text.contains(QLatin1Char('\t')))
+        return LayoutToMm(QFontMetricsF(font, LayoutDevice()).horizontalAdvance(text));
+    QTextLayout layout(text, font, LayoutDevice());
+    layout.setTextOption(TextLineOption(QTextOption::NoWrap));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return LayoutToMm(layout.lineAt(0).naturalTextWidth());
 }
 
 void PrepareLayoutDocument(QTextDocument& document, double widthMm) {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QTextOption>
 #include <memory>
 
 class QPaintDevice;
@@ -29,6 +30,12 @@ void InstallFontSubstitutions();
 
 // The device, at kLayoutDpi, that every measurement and text layout uses.
 QPaintDevice* LayoutDevice();
+
+// How a line of a label or field text lays out: its tabs stop where rich
+// text's do, so plain and rich text align alike.
+QTextOption TextLineOption(QTextOption::WrapMode wrap);
+// Natural width of one line of `text` in `font`, in mm, tabs included.
+double TextLineWidth(const QString& text, const QFont& font);
 
 // A document holding memo content (RTF, or plain text in `font`) laid out
 // on the layout device at `widthMm`, with no margin.

@@ -1,6 +1,7 @@
 #include "platform/report/PageModel.h"
 
 #include "platform/report/Measure.h"
+#include "platform/richtext/RichText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
@@ -31,7 +32,8 @@ std::vector<const Item*> itemsOf(const std::vector<PageItem>& items, const QStri
 }
 
 constexpr quint32 kMagic = 0x554c5150; // "ULQP"
-constexpr quint16 kVersion = 1;
+// Version 2 keeps each document's default tab stop distance.
+constexpr quint16 kVersion = 2;
 constexpr int kStreamVersion = QDataStream::Qt_6_0;
 
 enum ItemKind : quint8 { kFill = 1, kRule = 2, kText = 3, kRichText = 4 };
@@ -71,7 +73,8 @@ bool SavePages(const PreparedReport& report, QIODevice& device) {
     out << qint32(documents.size());
     for (const QTextDocument* document : documents)
         out << document->toHtml() << LayoutToMm(document->textWidth()) << document->defaultFont()
-            << qint32(document->defaultTextOption().alignment());
+            << qint32(document->defaultTextOption().alignment())
+            << document->defaultTextOption().tabStopDistance();
 
     out << qint32(report.pages.size());
     for (const Page& page : report.pages) {
@@ -102,7 +105,7 @@ std::optional<PreparedReport> LoadPages(QIODevice& device) {
     quint32 magic = 0;
     quint16 version = 0;
     in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion)
+    if (in.status() != QDataStream::Ok || magic != kMagic || version < 1 || version > kVersion)
         return std::nullopt;
     PreparedReport report;
     in >> report.title;
@@ -118,13 +121,19 @@ std::optional<PreparedReport> LoadPages(QIODevice& device) {
         double widthMm = 0;
         QFont font;
         qint32 alignment = 0;
+        double tabStopDistance = richtext::kDefaultTabPixels;
         in >> html >> widthMm >> font >> alignment;
+        if (version >= 2)
+            in >> tabStopDistance;
+        if (!(tabStopDistance > 0 && tabStopDistance < 1e6))
+            tabStopDistance = richtext::kDefaultTabPixels;
         auto document = std::make_shared<QTextDocument>();
         document->documentLayout()->setPaintDevice(LayoutDevice());
         document->setDefaultFont(font);
         QTextOption option = document->defaultTextOption();
         option.setAlignment(Qt::Alignment(alignment));
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTabStopDistance(tabStopDistance);
         document->setDefaultTextOption(option);
         document->setHtml(html);
         PrepareLayoutDocument(*document, widthMm);

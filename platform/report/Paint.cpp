@@ -2,10 +2,10 @@
 
 #include "platform/report/Measure.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <cmath>
@@ -28,9 +28,7 @@ void paintText(const TextItem& item, QPainter& painter) {
     painter.translate(item.rect.topLeft());
     scaleToLayoutUnits(painter);
     QTextLayout layout(item.text, item.font, LayoutDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
+    layout.setTextOption(TextLineOption(QTextOption::NoWrap));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid())
@@ -41,6 +39,10 @@ void paintText(const TextItem& item, QPainter& painter) {
     painter.restore();
 }
 
+// Line by line, each line on the slice that holds its middle: the document
+// layout draws a line next to its clip as well, and a PDF keeps what the
+// painter clips away, so lines either side of a page break would be written
+// twice, once hidden.
 void paintRichText(const RichTextItem& item, QPainter& painter) {
     if (!item.document)
         return;
@@ -49,11 +51,24 @@ void paintRichText(const RichTextItem& item, QPainter& painter) {
     painter.translate(item.rect.topLeft());
     scaleToLayoutUnits(painter);
     const double top = MmToLayout(item.sourceTop);
+    const double bottom = top + MmToLayout(item.rect.height());
     painter.translate(0, -top);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, top, MmToLayout(item.rect.width()), MmToLayout(item.rect.height()));
-    context.palette.setColor(QPalette::Text, item.textColor);
-    item.document->documentLayout()->draw(&painter, context);
+    painter.setPen(item.textColor);
+    item.document->size(); // finishes the layout of every block
+    for (QTextBlock block = item.document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout || !block.isVisible())
+            continue;
+        const QPointF at = layout->position();
+        if (at.y() >= bottom)
+            break;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double middle = at.y() + line.y() + line.height() / 2;
+            if (middle >= top && middle < bottom)
+                line.draw(&painter, at);
+        }
+    }
     painter.restore();
 }
 

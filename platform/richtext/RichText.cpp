@@ -28,12 +28,16 @@ void readPlain(QTextDocument* document, const QString& content, const QFont& pla
     cursor.endEditBlock();
 }
 
-void read(QTextDocument* document, const QString& content, const QFont& plainFont) {
+// `fromBytes`: `content` holds bytes decoded as Windows-1252.
+void read(QTextDocument* document, const QString& content, const QFont& plainFont, bool fromBytes) {
     const bool undo = document->isUndoRedoEnabled();
     document->clear();
     document->setUndoRedoEnabled(false);
+    QTextOption option = document->defaultTextOption();
+    option.setTabStopDistance(kDefaultTabPixels);
+    document->setDefaultTextOption(option);
     if (IsRichText(content))
-        detail::ReadRtf(document, content);
+        detail::ReadRtf(document, content, fromBytes);
     else
         readPlain(document, content, plainFont);
     document->setUndoRedoEnabled(undo);
@@ -56,11 +60,11 @@ bool IsRichText(const QByteArray& content) {
 }
 
 void ReadInto(QTextDocument* document, const QString& content, const QFont& plainFont) {
-    read(document, content, plainFont);
+    read(document, content, plainFont, false);
 }
 
 void ReadInto(QTextDocument* document, const QByteArray& content, const QFont& plainFont) {
-    read(document, DecodeWindows1252(content), plainFont);
+    read(document, DecodeWindows1252(content), plainFont, true);
 }
 
 QString PlainText(const QTextDocument& document) {

@@ -1,5 +1,6 @@
 #include "platform/richtext/RtfReader.h"
 
+#include "platform/richtext/CodePages.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Windows1252.h"
 
@@ -28,9 +29,11 @@ constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxTwips = 31680;
 constexpr int kMaxTabStops = 64;
 constexpr int kMaxUnicodeSkip = 255;
-constexpr int kDefaultTabTwips = 720;
 
 enum class Destination : unsigned char { None, Text, FontTable, ColorTable, Skip };
+
+// A run's font number that no font table holds, so the run has no family.
+constexpr int kNoFontFamily = -2;
 
 struct CharProps {
     int font = -1; // -1: the \deff font
@@ -84,6 +87,10 @@ enum class Keyword {
     // document
     DefaultFont,
     DefaultTab,
+    AnsiCodePage,
+    MacCharset,
+    PcCharset,
+    Pc850Charset,
     // font table
     FontFamilyNil,
     FontFamilyRoman,
@@ -92,6 +99,8 @@ enum class Keyword {
     FontFamilyScript,
     FontFamilyDecor,
     FontFamilyTech,
+    FontCharset,
+    FontCodePage,
     // colour table
     Red,
     Green,
@@ -172,6 +181,12 @@ const std::unordered_map<std::string_view, KeywordInfo>& keywords() {
             add(w, Keyword::SkipDestination);
         add("deff", Keyword::DefaultFont);
         add("deftab", Keyword::DefaultTab);
+        add("ansicpg", Keyword::AnsiCodePage);
+        add("mac", Keyword::MacCharset);
+        add("pc", Keyword::PcCharset);
+        add("pca", Keyword::Pc850Charset);
+        add("fcharset", Keyword::FontCharset);
+        add("cpg", Keyword::FontCodePage);
         add("fnil", Keyword::FontFamilyNil);
         add("froman", Keyword::FontFamilyRoman);
         add("fswiss", Keyword::FontFamilySwiss);
@@ -252,8 +267,8 @@ const std::unordered_map<std::string_view, KeywordInfo>& keywords() {
 }
 
 struct Token {
-    enum Kind { End, OpenGroup, CloseGroup, Char, EscapedChar, Word, Symbol } kind = End;
-    char16_t ch = 0;
+    enum Kind { End, OpenGroup, CloseGroup, Char, Byte, Word, Symbol } kind = End;
+    char16_t ch = 0; // the character, or the byte of a \'hh escape
     std::string_view word;
     bool hasParam = false;
     int param = 0;
@@ -296,6 +311,7 @@ private:
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     }
     static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+    static bool isSyntax(char16_t c) { return c == u'\\' || c == u'{' || c == u'}'; }
     static int hexValue(char16_t c) {
         if (isDigit(c))
             return c - u'0';
@@ -311,7 +327,9 @@ private:
         return t;
     }
 
-    // After a backslash; nothing when the escape is truncated or incomplete.
+    // After a backslash; nothing when the escape is truncated or broken. A
+    // \' escape with other than two hex digits is dropped with its two
+    // characters, short of a brace or backslash, which stay syntax.
     std::optional<Token> readControl() {
         if (pos_ >= size_)
             return std::nullopt;
@@ -320,15 +338,18 @@ private:
             ++pos_;
             if (c == u'\'') {
                 int value = 0;
+                bool valid = true;
                 for (int digits = 0; digits < 2; ++digits) {
-                    const int h = pos_ < size_ ? hexValue(at(pos_)) : -1;
-                    if (h < 0)
+                    if (pos_ >= size_ || isSyntax(at(pos_)))
                         return std::nullopt;
+                    const int h = hexValue(at(pos_++));
+                    valid = valid && h >= 0;
                     value = value * 16 + h;
-                    ++pos_;
                 }
-                Token t = make(Token::EscapedChar);
-                t.ch = Windows1252ToUnicode(static_cast<unsigned char>(value)).unicode();
+                if (!valid)
+                    return std::nullopt;
+                Token t = make(Token::Byte);
+                t.ch = static_cast<char16_t>(value);
                 return t;
             }
             Token t = make(Token::Symbol);
@@ -372,18 +393,36 @@ private:
 struct FontEntry {
     QString name;
     QFont::StyleHint hint = QFont::AnyStyle;
+    int charset = -1; // -1: not given
+    int codePage = 0; // 0: the document's
 };
+
+bool isSymbolFont(const FontEntry& font) {
+    return (font.charset < 0 || font.charset == 2) &&
+           font.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+}
+
+// Everything that tells one run's format from another's.
+size_t qHash(const CharProps& p, size_t seed = 0) {
+    return qHashMulti(seed, p.font, p.halfPoints, p.foreground, p.background,
+                      (p.bold << 0) | (p.italic << 1) | (p.underline << 2) | (p.strike << 3) |
+                          (p.hidden << 4) | ((p.vertical + 1) << 5));
+}
 
 class Reader {
 public:
-    Reader(QTextDocument* document, const QString& rtf)
-        : document_(document), tokens_(rtf), cursor_(document) {}
+    Reader(QTextDocument* document, const QString& rtf, bool fromBytes)
+        : document_(document), tokens_(rtf), cursor_(document), fromBytes_(fromBytes) {}
 
     void run() {
         stack_.push_back(Frame{});
         cursor_.beginEditBlock();
         for (;;) {
             const Token token = tokens_.next();
+            const bool byte = token.kind == Token::Byte || isRawByte(token);
+            // Bytes of a multi-byte code page decode together, in the state they came in.
+            if (!byte && !pendingBytes_.isEmpty())
+                flushBytes();
             if (token.kind == Token::End)
                 break;
             if (skipFallback_ > 0) {
@@ -407,8 +446,10 @@ public:
                 handleWord(token);
             } else if (token.kind == Token::Symbol) {
                 handleSymbol(token.ch, groupStart);
+            } else if (byte) {
+                handleByte(token.kind == Token::Byte ? token.ch : UnicodeToWindows1252(token.ch));
             } else {
-                handleChar(token.ch, token.kind == Token::EscapedChar);
+                handleLiteral(token.ch);
             }
         }
         finish();
@@ -488,10 +529,14 @@ private:
         if (info.keyword == Keyword::Unicode) {
             if (!t.hasParam)
                 return;
-            int code = t.param < 0 ? t.param + 65536 : t.param;
-            if (code < 0 || code > 0xFFFF)
-                code = 0xFFFD;
-            handleChar(static_cast<char16_t>(code), true);
+            // A number no UTF-16 unit has names no character: dropped, fallback and all.
+            if (t.param >= -32768 && t.param <= 0xFFFF) {
+                const auto code = static_cast<char16_t>(t.param);
+                if (isSymbolPrivateUse(code))
+                    handleSymbolByte(code & 0xFF);
+                else
+                    handleChar(code, true);
+            }
             skipFallback_ = state().unicodeSkip;
             return;
         }
@@ -535,6 +580,12 @@ private:
         case Keyword::FontFamilyDecor:
             pendingFont_.hint = QFont::Decorative;
             break;
+        case Keyword::FontCharset:
+            pendingFont_.charset = std::max(t.hasParam ? t.param : 0, 0);
+            break;
+        case Keyword::FontCodePage:
+            pendingFont_.codePage = std::max(t.hasParam ? t.param : 0, 0);
+            break;
         default:
             break;
         }
@@ -571,6 +622,19 @@ private:
             if (param > 0)
                 setDefaultTab(std::min(param, kMaxTwips));
             break;
+        case Keyword::AnsiCodePage:
+            if (param > 0)
+                setDocumentCodePage(param);
+            break;
+        case Keyword::MacCharset:
+            setDocumentCodePage(10000);
+            break;
+        case Keyword::PcCharset:
+            setDocumentCodePage(437);
+            break;
+        case Keyword::Pc850Charset:
+            setDocumentCodePage(850);
+            break;
         case Keyword::Plain:
             mutableState().chars = CharProps{};
             break;
@@ -593,7 +657,7 @@ private:
             mutableState().chars.hidden = toggle(t);
             break;
         case Keyword::Font:
-            mutableState().chars.font = param;
+            mutableState().chars.font = param < 0 ? -1 : param;
             break;
         case Keyword::FontSize:
             mutableState().chars.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints) : 0;
@@ -670,8 +734,15 @@ private:
             appendText(QChar::LineSeparator);
             break;
         case Keyword::Tab:
-        case Keyword::Cell:
             appendText(u'\t');
+            break;
+        case Keyword::Cell:
+            // Tabs go between cells, so the one after a cell waits for the next cell.
+            if (cellSeparatorPending_) {
+                cellSeparatorPending_ = false;
+                appendText(u'\t');
+            }
+            cellSeparatorPending_ = true;
             break;
         case Keyword::Character:
             appendText(info.character);
@@ -712,13 +783,91 @@ private:
         }
     }
 
+    // A character of the RTF source itself; in the Symbol font its bytes are
+    // the font's own characters.
+    void handleLiteral(char16_t c) {
+        if (c >= 0x20 && c < 0x80 && state().destination == Destination::Text &&
+            textCodePage() == kCodePageSymbol) {
+            handleSymbolByte(c);
+            return;
+        }
+        handleChar(c, false);
+    }
+
+    // Raw 8-bit characters of a file read as bytes are bytes of the code page.
+    bool isRawByte(const Token& t) const {
+        return fromBytes_ && t.kind == Token::Char && t.ch >= 0x80;
+    }
+
+    void handleByte(int byte) {
+        int codePage = kCodePageWindows1252;
+        if (state().destination == Destination::Text)
+            codePage = textCodePage();
+        else if (state().destination == Destination::FontTable)
+            codePage =
+                pendingFont_.codePage ? pendingFont_.codePage : codePageOf(pendingFont_.charset);
+        const auto value = static_cast<unsigned char>(byte);
+        if (codePage == kCodePageWindows1252) {
+            handleChar(Windows1252ToUnicode(value).unicode(), true);
+        } else if (codePage == kCodePageSymbol) {
+            handleSymbolByte(value);
+        } else {
+            pendingCodePage_ = codePage;
+            pendingBytes_.append(static_cast<char>(value));
+        }
+    }
+
+    void flushBytes() {
+        const QString text = decoder_.Decode(pendingBytes_, pendingCodePage_);
+        pendingBytes_.clear();
+        for (const QChar c : text)
+            handleChar(c.unicode(), true);
+    }
+
+    int codePageOf(int charset) const {
+        const int codePage = charset < 0 ? 0 : CodePageOfCharset(charset);
+        // Other symbol fonts than Symbol have no Unicode mapping to follow.
+        return codePage && codePage != kCodePageSymbol ? codePage : documentCodePage_;
+    }
+
+    // The code page of text in the current font; remembered for the last font
+    // number asked, since it is asked for every character.
+    int textCodePage() {
+        const int number = state().chars.font >= 0 ? state().chars.font : defaultFont_;
+        if (number != codePageFont_) {
+            codePageFont_ = number;
+            const auto font = fonts_.constFind(number);
+            if (font == fonts_.constEnd())
+                fontCodePage_ = documentCodePage_;
+            else if (font->codePage)
+                fontCodePage_ = font->codePage;
+            else
+                fontCodePage_ = isSymbolFont(*font) ? kCodePageSymbol : codePageOf(font->charset);
+        }
+        return fontCodePage_;
+    }
+
+    // Writers give a symbol font's characters as \u in the private use area
+    // at U+F000 too, where no other font has them.
+    bool isSymbolPrivateUse(char16_t code) {
+        return code >= 0xF020 && code <= 0xF0FF && state().destination == Destination::Text &&
+               textCodePage() == kCodePageSymbol;
+    }
+
+    // Once Unicode, the Symbol font's characters need the font no more, and
+    // are better without it: where a symbol-encoded face stands in for it,
+    // Qt finds no Unicode glyphs in it and falls back to no other face.
+    void handleSymbolByte(int byte) {
+        handleChar(SymbolToUnicode(static_cast<unsigned char>(byte)).unicode(), true, true);
+    }
+
     // `escaped`: the character came from an escape, so it is never syntax
     // (a ';' from \'3b is part of a font name, not its end).
-    void handleChar(char16_t c, bool escaped) {
+    void handleChar(char16_t c, bool escaped, bool fromSymbolFont = false) {
         switch (state().destination) {
         case Destination::Text:
             if (c == u'\t' || c >= 0x20 || escaped)
-                appendText(c);
+                appendText(c, fromSymbolFont);
             break;
         case Destination::FontTable:
             if (c == u';' && !escaped)
@@ -736,18 +885,29 @@ private:
     }
 
     void commitFont() {
-        if (pendingFontNumber_) {
+        if (pendingFontNumber_ &&
+            (fonts_.size() < kMaxFonts || fonts_.contains(*pendingFontNumber_))) {
             pendingFont_.name = pendingFont_.name.trimmed();
             fonts_.insert(*pendingFontNumber_, pendingFont_);
+            formats_.clear();
+            codePageFont_ = kNoFont;
         }
         pendingFontNumber_.reset();
         pendingFont_ = FontEntry{};
     }
 
     void commitColor() {
-        colors_.push_back(pendingColorSet_ ? pendingColor_ : QColor());
+        if (colors_.size() < size_t(kMaxColors)) {
+            colors_.push_back(pendingColorSet_ ? pendingColor_ : QColor());
+            formats_.clear();
+        }
         pendingColor_ = QColor(0, 0, 0);
         pendingColorSet_ = false;
+    }
+
+    void setDocumentCodePage(int codePage) {
+        documentCodePage_ = codePage;
+        codePageFont_ = kNoFont;
     }
 
     void setDefaultTab(int twips) {
@@ -756,7 +916,7 @@ private:
         document_->setDefaultTextOption(option);
     }
 
-    void appendText(char16_t c) {
+    void appendText(char16_t c, bool fromSymbolFont = false) {
         if (state().chars.hidden)
             return;
         if (c == QChar::ParagraphSeparator) {
@@ -765,28 +925,43 @@ private:
         }
         if (c < 0x20 && c != u'\t')
             return;
+        if (cellSeparatorPending_) {
+            cellSeparatorPending_ = false;
+            appendText(u'\t');
+        }
         c = SafeTextChar(QChar(c)).unicode();
         if (paragraphPending_) {
             cursor_.insertBlock();
             paragraphPending_ = false;
         }
-        if (!pendingText_.isEmpty() && pendingProps_ != state().chars)
+        CharProps props = state().chars;
+        if (fromSymbolFont)
+            props.font = kNoFontFamily;
+        if (!pendingText_.isEmpty() && pendingProps_ != props)
             flushText();
         if (pendingText_.isEmpty())
-            pendingProps_ = state().chars;
+            pendingProps_ = props;
         pendingText_.append(QChar(c));
     }
 
     void flushText() {
         if (pendingText_.isEmpty())
             return;
-        cursor_.insertText(pendingText_, charFormat(pendingProps_));
+        cursor_.insertText(pendingText_, cachedFormat(pendingProps_));
         pendingText_.clear();
+    }
+
+    const QTextCharFormat& cachedFormat(const CharProps& props) {
+        auto found = formats_.find(props);
+        if (found == formats_.end())
+            found = formats_.insert(props, charFormat(props));
+        return *found;
     }
 
     // A \par ends the current paragraph; the next one begins only when
     // something follows, because the last \par is the document's final mark.
     void endParagraph() {
+        cellSeparatorPending_ = false;
         if (paragraphPending_)
             cursor_.insertBlock();
         flushText();
@@ -820,7 +995,7 @@ private:
         cursor_.setBlockFormat(format);
         // An empty paragraph still has a height, taken from its mark's format.
         if (cursor_.block().length() <= 1)
-            cursor_.setBlockCharFormat(charFormat(state().chars));
+            cursor_.setBlockCharFormat(cachedFormat(state().chars));
     }
 
     QColor color(int index) const {
@@ -831,9 +1006,12 @@ private:
 
     QTextCharFormat charFormat(const CharProps& props) const {
         QTextCharFormat format;
-        const auto font = fonts_.constFind(props.font >= 0 ? props.font : defaultFont_);
+        const auto font = fonts_.constFind(props.font == -1 ? defaultFont_ : props.font);
         if (font != fonts_.constEnd() && !font->name.isEmpty()) {
             format.setFontFamilies({font->name});
+            // Qt hashes a format's family list by its type alone; the single
+            // family, hashed by its text, keeps formats of many fonts apart.
+            format.setProperty(QTextFormat::FontFamily, font->name);
             if (font->hint != QFont::AnyStyle)
                 format.setFontStyleHint(font->hint);
         }
@@ -860,6 +1038,7 @@ private:
     QTextDocument* document_;
     Tokenizer tokens_;
     QTextCursor cursor_;
+    const bool fromBytes_;
     std::vector<Frame> stack_;
     size_t depth_ = 0;
     int skipFallback_ = 0;
@@ -877,6 +1056,16 @@ private:
     QString pendingText_;
     CharProps pendingProps_;
     bool paragraphPending_ = false;
+    bool cellSeparatorPending_ = false;
+    QHash<CharProps, QTextCharFormat> formats_;
+
+    int documentCodePage_ = kCodePageWindows1252;
+    QByteArray pendingBytes_;
+    int pendingCodePage_ = kCodePageWindows1252;
+    CodePageDecoder decoder_;
+    static constexpr int kNoFont = INT_MIN;
+    int codePageFont_ = kNoFont;
+    int fontCodePage_ = kCodePageWindows1252;
 };
 
 // Control characters other than tab have no place in a text line, and the
@@ -894,11 +1083,8 @@ QString safeLine(const QString& content, qsizetype from, qsizetype to) {
 
 } // namespace
 
-void ReadRtf(QTextDocument* document, const QString& rtf) {
-    QTextOption option = document->defaultTextOption();
-    option.setTabStopDistance(kDefaultTabTwips / kTwipsPerPixel);
-    document->setDefaultTextOption(option);
-    Reader(document, rtf).run();
+void ReadRtf(QTextDocument* document, const QString& rtf, bool fromBytes) {
+    Reader(document, rtf, fromBytes).run();
 }
 
 QChar SafeTextChar(QChar c) {

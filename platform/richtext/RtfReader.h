@@ -7,9 +7,10 @@ class QTextDocument;
 
 namespace richtext::detail {
 
-// Reads `rtf` (already decoded text that begins with "{\rtf") into the
-// document, which the caller has cleared.
-void ReadRtf(QTextDocument* document, const QString& rtf);
+// Reads `rtf` (text that begins with "{\rtf") into the document, which the
+// caller has cleared. `fromBytes`: characters above 0x7F are bytes decoded as
+// Windows-1252, to be read again in the code page the document declares.
+void ReadRtf(QTextDocument* document, const QString& rtf, bool fromBytes = false);
 
 // QTextDocument takes U+FDD0/U+FDD1 as frame marks and U+FFFC as an object:
 // as text they become U+FFFD.

@@ -3,6 +3,7 @@
 #include "platform/richtext/Windows1252.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -231,12 +232,14 @@ private:
         return r;
     }
 
+    // Past the limit a face is written as the first one, the document's \deff0.
     int fontIndex(const QString& name, QFont::StyleHint hint) {
-        for (size_t i = 0; i < fonts_.size(); ++i) {
-            if (fonts_[i].name == name)
-                return int(i);
-        }
+        if (const auto found = fontIndexes_.constFind(name); found != fontIndexes_.constEnd())
+            return *found;
+        if (fonts_.size() >= size_t(kMaxFonts))
+            return 0;
         fonts_.push_back({name, hint});
+        fontIndexes_.insert(name, int(fonts_.size() - 1));
         return int(fonts_.size() - 1);
     }
 
@@ -247,12 +250,16 @@ private:
         const QBrush brush = format.brushProperty(property);
         if (brush.style() == Qt::NoBrush)
             return 0;
-        const QColor color = brush.color().toRgb();
-        const QColor opaque(color.red(), color.green(), color.blue());
-        auto found = std::find(colors_.begin(), colors_.end(), opaque);
-        if (found == colors_.end())
-            found = colors_.insert(colors_.end(), opaque);
-        return int(found - colors_.begin()) + 1;
+        const QRgb rgb = brush.color().toRgb().rgb();
+        if (const auto found = colorIndexes_.constFind(rgb); found != colorIndexes_.constEnd())
+            return *found;
+        // Entry 0 of the table is the automatic colour, which also stands for
+        // every colour past the limit.
+        if (colors_.size() + 1 >= size_t(kMaxColors))
+            return 0;
+        colors_.push_back(QColor::fromRgb(rgb));
+        colorIndexes_.insert(rgb, int(colors_.size()));
+        return int(colors_.size());
     }
 
     void switchTo(const RunProps& r) {
@@ -339,7 +346,9 @@ private:
     bool delimiterPending_ = false;
     RunProps current_;
     std::vector<FontEntry> fonts_;
+    QHash<QString, int> fontIndexes_;
     std::vector<QColor> colors_;
+    QHash<QRgb, int> colorIndexes_;
 };
 
 } // namespace

@@ -4,15 +4,19 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Printer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <map>
 
 namespace {
 
@@ -93,6 +97,100 @@ TEST_F(BackendTest, PdfHoldsTheTextOfEveryPage) {
         EXPECT_TRUE(text[1].contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text[1].contains(QStringLiteral("Nome:")));
     EXPECT_FALSE(report::ExportPdf(pages, dir.filePath(QStringLiteral("missing/folder/x.pdf"))));
+}
+
+// Every word of the text, counted over the whole PDF.
+std::map<QString, int> wordCounts(const QStringList& pages) {
+    std::map<QString, int> counts;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& page : pages)
+        for (const QString& word : page.split(blanks, Qt::SkipEmptyParts))
+            ++counts[word];
+    return counts;
+}
+
+TEST_F(BackendTest, PdfHoldsEachLineOnceOnThePageWhereItShows) {
+    REQUIRE_PDFTOTEXT();
+    // One-line paragraphs, then one paragraph whose lines run over the page break.
+    QStringList words;
+    for (int i = 1; i <= 1500; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    const struct {
+        const char* name;
+        QString content;
+        QStringList expected; // each exactly once
+    } cases[] = {
+        {"paragraphs", Paragraphs(80), {}},
+        {"one long paragraph", Paragraphs(30) + QLatin1Char('\n') + words.join(QLatin1Char(' ')),
+         words},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        module.SetExam({5, 3500, 52, EncodeDate(2024, 11, 4), c.content, 1});
+        const PreparedReport pages = rep.Prepare();
+        ASSERT_GE(pages.pages.size(), 2u);
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        ASSERT_TRUE(report::ExportPdf(pages, file));
+        const QStringList text = PdfPages(file);
+        ASSERT_EQ(text.size(), int(pages.pages.size()));
+        const std::map<QString, int> counts = wordCounts(text);
+        for (const QString& word : c.expected)
+            EXPECT_EQ(counts.count(word) ? counts.at(word) : 0, 1) << word.toStdString();
+        // Numbered lines: once in the file, on the page whose slice holds them.
+        const QString page1 = text[0];
+        int lastOnPage1 = 0;
+        for (int i = 1; i <= 80; ++i) {
+            const QString line = QStringLiteral("Linha %1 do").arg(i);
+            const int count = QStringList(text).join(QString()).count(line);
+            if (i <= (c.expected.isEmpty() ? 80 : 30))
+                EXPECT_EQ(count, 1) << line.toStdString();
+            if (page1.contains(line))
+                lastOnPage1 = i;
+        }
+        if (c.expected.isEmpty()) {
+            EXPECT_GT(lastOnPage1, 40);
+            EXPECT_TRUE(text[1].contains(QStringLiteral("Linha %1 do").arg(lastOnPage1 + 1)));
+            EXPECT_FALSE(text[1].contains(QStringLiteral("Linha %1 do").arg(lastOnPage1)));
+        }
+    }
+}
+
+TEST_F(BackendTest, RichTextPaintsAsItsDocumentLayoutDrawsIt) {
+    // Every formatting the reader gives, in a slice that holds the whole text.
+    const QString rtf = QStringLiteral(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+        "{\\colortbl ;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}"
+        "\\pard\\qc\\f0\\fs28\\b T\\'edtulo\\b0\\par"
+        "\\pard\\qj\\li720\\fi-360\\f1\\fs20 Texto \\ul sublinhado\\ulnone , \\strike riscado"
+        "\\strike0 , \\cf1 vermelho\\cf0 , \\highlight2 marcado\\highlight0 , x\\super 2"
+        "\\nosupersub\\tab e um par\\'e1grafo longo que se parte em mais de uma linha "
+        "\\'e0 largura do elemento.\\par\\pard\\qr fim\\par}");
+    const auto document =
+        report::LayoutRichText(rtf, QFont(QStringLiteral("Arial"), 9), 100, Qt::AlignLeft);
+    const double height = report::LayoutToMm(document->size().height());
+    Page page;
+    page.size = QSizeF(120, height + 20);
+    page.items.push_back(report::RichTextItem{QStringLiteral("QRDBRichText1"),
+                                              QRectF(10, 10, 100, height), 0, document,
+                                              QColor(Qt::black)});
+    const QImage painted = report::RenderPage(page, 150);
+
+    QImage expected(painted.size(), painted.format());
+    expected.setDotsPerMeterX(painted.dotsPerMeterX());
+    expected.setDotsPerMeterY(painted.dotsPerMeterY());
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double perMm = 150 / 25.4;
+    painter.scale(perMm, perMm);
+    painter.translate(10, 10);
+    painter.scale(report::kMmPerInch / report::kLayoutDpi, report::kMmPerInch / report::kLayoutDpi);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document->documentLayout()->draw(&painter, context);
+    painter.end();
+    EXPECT_EQ(painted, expected);
 }
 
 TEST_F(BackendTest, RenderedPageShowsTheRuleAndTheTexts) {

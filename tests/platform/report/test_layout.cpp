@@ -2,8 +2,10 @@
 
 #include "platform/report/Printer.h"
 
+#include <QBuffer>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -528,6 +530,41 @@ TEST_F(ReportTest, MemoContentPrintsAsRichTextOrAsPlainTextInTheElementFont) {
         EXPECT_EQ(resolved.pointSizeF(), 9.0);
         EXPECT_EQ(resolved.family(), QStringLiteral("Arial"));
     }
+}
+
+TEST_F(ReportTest, TabsStopEveryHalfInchInPlainAndRichTextAndLabels) {
+    constexpr double kHalfInch = 12.70;
+    ExamShapedReport rep;
+    rep.doctor->OnPrint = [](QObject*, QString& value) { value = QStringLiteral("a\tb"); };
+    const char* contents[] = {"a\tb\tc", "{\\rtf1\\ansi a\\tab b\\tab c\\par}"};
+    for (const char* content : contents) {
+        SCOPED_TRACE(content);
+        module.SetExam({5, 3500, 52, EncodeDate(2024, 11, 4), QString::fromLatin1(content), 1});
+        const PreparedReport pages = rep.Prepare();
+        const Page& page = pages.pages.at(0);
+        const auto rich = page.RichTexts(QStringLiteral("QRDBRichText1"));
+        ASSERT_EQ(rich.size(), 1u);
+        const QTextLine line = rich[0]->document->begin().layout()->lineAt(0);
+        EXPECT_NEAR(report::LayoutToMm(line.cursorToX(2)), kHalfInch, 0.01);
+        EXPECT_NEAR(report::LayoutToMm(line.cursorToX(4)), 2 * kHalfInch, 0.01);
+
+        // Saved and loaded pages keep the stops.
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        ASSERT_TRUE(report::SavePages(pages, buffer));
+        buffer.seek(0);
+        const auto loaded = report::LoadPages(buffer);
+        ASSERT_TRUE(loaded.has_value());
+        const QTextDocument& again = *loaded->pages.at(0).RichTexts().at(0)->document;
+        EXPECT_NEAR(report::LayoutToMm(again.begin().layout()->lineAt(0).cursorToX(4)),
+                    2 * kHalfInch, 0.01);
+    }
+    // A label's text measures its tab to the same stop.
+    const auto name = rep.Prepare().pages.at(0).Texts(QStringLiteral("QRLabel9"));
+    ASSERT_EQ(name.size(), 1u);
+    EXPECT_NEAR(name[0]->rect.width(),
+                kHalfInch + TextWidth(QStringLiteral("b"), QFont(QStringLiteral("Arial"), 8)),
+                0.01);
 }
 
 TEST_F(ReportTest, ElementsBindByQualifiedNameWhenTheTableRegistersLater) {

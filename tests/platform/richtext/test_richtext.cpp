@@ -262,13 +262,101 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"UprUsesTheUnicodeVersion",
                  "{\\rtf1{\\upr{\\fonttbl{\\f0 Ansi;}}{\\*\\ud{\\fonttbl{\\f0 Uni;}}}}\\f0 x}",
                  {{TextRun("x").f("Uni")}}},
-        ReadCase{"WordPadBullets",
-                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\fnil\\"
-                 "fcharset2 Symbol;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
-                 "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
-                 "\\fi-360\\li720\\sa200\\sl276\\slmult1\\f0\\fs22\\lang22 item\\par\r\n}",
-                 {{TextRun(u("·\t")).f("Symbol"), TextRun("item").f("Calibri").pt(11)}}}),
+        ReadCase{
+            "WordPadBullets",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\fnil\\"
+            "fcharset2 Symbol;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+            "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+            "\\fi-360\\li720\\sa200\\sl276\\slmult1\\f0\\fs22\\lang22 item\\par\r\n}",
+            {{TextRun(u("•")), TextRun("\t").f("Symbol"), TextRun("item").f("Calibri").pt(11)}}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// Files written by other programs: code pages, symbol fonts, tables.
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, RichTextRead,
+    ::testing::Values(
+        ReadCase{"CyrillicCodePage",
+                 "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}}"
+                 "\\pard\\f0\\fs20 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}",
+                 {{arial10(u("Привет"))}}},
+        ReadCase{"DocumentCodePageWithoutFonts",
+                 "{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2\\'e3}",
+                 {{TextRun(u("αβγ"))}}},
+        ReadCase{"EachFontItsOwnCharset",
+                 "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset238 B;}"
+                 "{\\f2\\fcharset161 C;}{\\f3\\fcharset1 D;}{\\f4\\cpg1253\\fcharset0 E;}}"
+                 "\\f0\\'e8\\f1\\'e8\\f2\\'e8\\f3\\'e8\\f4\\'e8\\f9\\'e8}",
+                 {{TextRun(u("è")).f("A"), TextRun(u("č")).f("B"), TextRun(u("θ")).f("C"),
+                   TextRun(u("и")).f("D"), TextRun(u("θ")).f("E"), TextRun(u("и"))}}},
+        ReadCase{"DoubleByteCodePage",
+                 "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 Mincho;}}\\f0 "
+                 "\\'93\\'fa\\'96\\'7b{\\b\\'8c\\'ea}}",
+                 {{TextRun(u("日本")).f("Mincho"), TextRun(u("語")).f("Mincho").st("b")}}},
+        ReadCase{"FontNameInItsCharset",
+                 "{\\rtf1{\\fonttbl{\\f0\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}}\\f0 x}",
+                 {{TextRun("x").f(u("Ариал"))}}},
+        ReadCase{"SymbolFontCharacters",
+                 "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}{\\f2 Symbol;}"
+                 "{\\f3\\fcharset0 Symbol;}{\\f4\\fcharset2 Wingdings;}}"
+                 "\\f1 a\\'b7\\u-3913?\\'b3 (1)\\f2 p\\f3 p\\'b7\\f4\\'b7\\f0 a\\'b7}",
+                 {{TextRun(u("α••≥ (1)π")), TextRun(u("p·")).f("Symbol"),
+                   TextRun(u("·")).f("Wingdings"), TextRun(u("a·")).f("Arial")}}},
+        ReadCase{"TableRowCellsSeparatedByTabs",
+                 "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\\pard "
+                 "fim\\par}",
+                 {{TextRun("A\tB")}, {TextRun("fim")}}},
+        ReadCase{"TableEmptyCells",
+                 "{\\rtf1\\trowd\\intbl\\cell\\cell X\\cell\\row\\trowd\\intbl Y\\cell\\cell\\row}",
+                 {{TextRun("\t\tX")}, {TextRun("Y\t")}}},
+        ReadCase{"TableCellsInGroups",
+                 "{\\rtf1\\trowd\\cellx100\\cellx200\\pard\\intbl{A\\cell}{\\b B\\cell}"
+                 "{\\trowd\\cellx100\\cellx200\\row}\\pard C\\par}",
+                 {{TextRun("A"), TextRun("\tB").st("b")}, {TextRun("C")}}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(RichTextRead, FontsAndColoursPastTheLimitReadAsTheDefault) {
+    QString rtf = QStringLiteral("{\\rtf1\\deff0{\\fonttbl");
+    for (int i = 0; i <= richtext::kMaxFonts; ++i)
+        rtf += QStringLiteral("{\\f%1 Face %1;}").arg(i);
+    rtf += QStringLiteral("}{\\colortbl ;");
+    for (int i = 1; i <= richtext::kMaxColors; ++i)
+        rtf += QStringLiteral("\\red%1\\green0\\blue0;").arg(i % 256);
+    const int lastFont = richtext::kMaxFonts - 1;
+    const int lastColour = richtext::kMaxColors - 1;
+    rtf += QStringLiteral("}\\f%1\\cf%2 in\\f%3\\cf%4 out}")
+               .arg(lastFont)
+               .arg(lastColour)
+               .arg(lastFont + 1)
+               .arg(lastColour + 1);
+    EXPECT_EQ(read(rtf), (Blocks{{TextRun("in")
+                                      .f(QStringLiteral("Face %1").arg(lastFont))
+                                      .fg(QColor(lastColour % 256, 0, 0)),
+                                  TextRun("out")}}));
+}
+
+TEST(RichTextWrite, FontsAndColoursPastTheLimitWriteAsTheDefault) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    const int count = std::max(richtext::kMaxFonts, richtext::kMaxColors) + 5;
+    for (int i = 0; i < count; ++i) {
+        QTextCharFormat format;
+        format.setFontFamilies({QStringLiteral("Face %1").arg(i)});
+        format.setForeground(QColor(i % 256, i / 256, 1));
+        cursor.insertText(QStringLiteral("r%1 ").arg(i), format);
+    }
+    const QByteArray rtf = richtext::Write(document);
+    EXPECT_EQ(rtf.count("\\fcharset0 "), richtext::kMaxFonts);
+    EXPECT_EQ(rtf.count("\\red"), richtext::kMaxColors - 1); // after the automatic colour
+    const Blocks back = read(QString::fromLatin1(rtf));
+    ASSERT_EQ(back.size(), 1u);
+    const TextRun last = back[0].back();
+    EXPECT_TRUE(last.text.endsWith(QStringLiteral("r%1 ").arg(count - 1)))
+        << last.text.toStdString();
+    EXPECT_EQ(last.font, QStringLiteral("Face 0"));
+    EXPECT_FALSE(last.color.isValid());
+    // Text within the limits keeps its own face and colour.
+    EXPECT_EQ(back[0][1], TextRun("r1 ").f("Face 1").pt(last.points).fg(QColor(1, 0, 1)));
+}
 
 TEST(RichTextRead, ParagraphFormatsInPixelsAt96Dpi) {
     QTextDocument document;
@@ -303,12 +391,19 @@ TEST(RichTextRead, ParagraphFormatsInPixelsAt96Dpi) {
     EXPECT_EQ(f[6].tabPositions(), tabs);
 }
 
-TEST(RichTextRead, DefaultTabFromTheDocumentHeader) {
+TEST(RichTextRead, DefaultTabFromTheDocumentHeaderElseHalfAnInch) {
     QTextDocument document;
     richtext::ReadInto(&document, QStringLiteral("{\\rtf1\\deftab1440 a\\tab b}"));
     EXPECT_DOUBLE_EQ(document.defaultTextOption().tabStopDistance(), 96);
     richtext::ReadInto(&document, QStringLiteral("{\\rtf1 a}"));
     EXPECT_DOUBLE_EQ(document.defaultTextOption().tabStopDistance(), 48);
+    // Plain text takes RTF's default too, whatever the document held before.
+    richtext::ReadInto(&document, QStringLiteral("{\\rtf1\\deftab1440 a\\tab b}"));
+    richtext::ReadInto(&document, QStringLiteral("a\tb"));
+    EXPECT_DOUBLE_EQ(document.defaultTextOption().tabStopDistance(), 48);
+    QTextDocument fresh;
+    richtext::ReadInto(&fresh, QByteArray("a\tb"));
+    EXPECT_DOUBLE_EQ(fresh.defaultTextOption().tabStopDistance(), richtext::kDefaultTabPixels);
 }
 
 TEST(RichTextRead, EmptyParagraphKeepsItsMarkFormat) {
@@ -338,6 +433,10 @@ TEST(RichTextRead, StringAndByteOverloadsDecodeDifferently) {
     EXPECT_EQ(richtext::PlainText(document), u("Relatório € ç"));
     richtext::ReadInto(&document, QByteArray("Cora\xe7\xe3o\r\nfim"));
     EXPECT_EQ(richtext::PlainText(document), u("Coração\nfim"));
+    // Raw bytes in RTF are bytes of the code page it declares.
+    richtext::ReadInto(&document, QByteArray("{\\rtf1\\ansicpg1251 \xcf\xf0 \\'e8}"));
+    EXPECT_EQ(richtext::PlainText(document), u("Пр и"));
+    EXPECT_EQ(plainOf(u("{\\rtf1\\ansicpg1251 Ïð \\'e8}")), u("Ïð и"));
 }
 
 struct MalformedCase {
@@ -359,10 +458,13 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"UnterminatedFontTable", "{\\rtf1{\\fonttbl{\\f0 Arial", ""},
         MalformedCase{"HexEscapeAtEnd", "{\\rtf1 abc\\'", "abc"},
         MalformedCase{"HexEscapeWithOneDigitAtEnd", "{\\rtf1 abc\\'4", "abc"},
-        MalformedCase{"HexEscapeWithNonHexDigits", "{\\rtf1 abc\\'zz\\'4g}", "abczzg"},
+        MalformedCase{"HexEscapeWithNonHexDigits", "{\\rtf1 abc\\'zz\\'4g}", "abc"},
+        MalformedCase{"BadHexEscapeDropsItsTwoCharacters", "{\\rtf1\\ansi \\'zz x\\par}", " x"},
+        MalformedCase{"BadHexEscapeLeavesBracesAlone", "{\\rtf1 a{\\'4}b{\\'}c\\'4\\'41}", "abcA"},
         MalformedCase{"BackslashAtEnd", "{\\rtf1 abc\\", "abc"},
         MalformedCase{"UnicodeWithoutDigits", "{\\rtf1 a\\u b\\u-c\\u}", "ab-c"},
-        MalformedCase{"UnicodeOutOfRange", "{\\rtf1 a\\u99999999999?b\\u-99999 c}", u("a�b�")},
+        MalformedCase{"UnicodeOutOfRangeIsDropped",
+                      "{\\rtf1 a\\u99999999999?b\\u-99999 c\\u65536?d\\u-32769?e}", "abde"},
         MalformedCase{"HugeNumbers",
                       "{\\rtf1\\fs99999999999\\f99999999999\\cf-99999999999\\li99999999999"
                       "\\tx99999999999\\deftab99999999999\\uc99999999999 big}",

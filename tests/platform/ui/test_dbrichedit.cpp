@@ -101,6 +101,14 @@ TEST_F(DBRichEditTest, ShowsRtfFormattedAndOtherContentAsPlainTextFollowingTheRo
     EXPECT_EQ(plain.family(), QStringLiteral("Arial")) << "in the control's font";
     EXPECT_EQ(plain.pixelSize(), 13);
     EXPECT_FALSE(plain.bold());
+    // The template's tab stops where RTF's default stop is, as it prints and as it
+    // shows once stored as RTF.
+    QTextCursor word(editor->document());
+    word.setPosition(doc.find(QStringLiteral("normal")).selectionStart());
+    QTextCursor lineStart(word);
+    lineStart.movePosition(QTextCursor::StartOfBlock);
+    EXPECT_NEAR(editor->cursorRect(word).left() - editor->cursorRect(lineStart).left(),
+                richtext::kDefaultTabPixels, 1);
 
     tipo->Next();
     EXPECT_EQ(editor->Text(), QStringLiteral("modelo fetal"));
@@ -149,6 +157,7 @@ TEST_F(DBRichEditTest, TypedChangesAreWrittenAsRtfOnPost) {
     tipo->Post();
     const QString stored = Stored(2);
     EXPECT_TRUE(richtext::IsRichText(stored)) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\deftab720"))) << stored.toStdString();
     QTextDocument back;
     richtext::ReadInto(&back, stored);
     EXPECT_EQ(richtext::PlainText(back), shown);
