@@ -172,6 +172,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     setUpReportEditor();
     setUpAdvancedSearch();
     setUpPicker();
+    setUpPhraseCommands();
     fitToolBar();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())

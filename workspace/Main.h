@@ -105,6 +105,10 @@ public:
     void BotaoPsqClick(QObject* sender);
     void FileNewItemClick(QObject* sender);
     void PesquisarExamespordia1Click(QObject* sender);
+    // The phrase and conclusion command of the four items: the current exam
+    // goes into edit mode first (only when this window is the active one),
+    // then the item's Tag shows the phrase picker (1) or the conclusions (2).
+    void inserirFrases1Click(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +119,7 @@ private:
     void setUpReportEditor();
     void setUpAdvancedSearch();
     void setUpPicker();
+    void setUpPhraseCommands();
     void fitToolBar();
 };
 

@@ -20,3 +20,12 @@ void SubstituteSmallFonts() {
         QFont::insertSubstitutions(smallFonts, {QStringLiteral("Liberation Sans Narrow"),
                                                 QStringLiteral("Liberation Sans")});
 }
+
+QIcon LoadGlyph(const QString& name) {
+    LoadWorkspaceResources();
+    const QString path = QStringLiteral(":/pictures/") + name;
+    QIcon glyph;
+    glyph.addFile(path + QStringLiteral(".png"), QSize(), QIcon::Normal);
+    glyph.addFile(path + QStringLiteral("-disabled.png"), QSize(), QIcon::Disabled);
+    return glyph;
+}

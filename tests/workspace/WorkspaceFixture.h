@@ -57,7 +57,9 @@ protected:
         app->Initialize();
         app->SetTitle(QStringLiteral("Ulmaro"));
         app->CreateForm(MainForm);
+        CreateFormsBeforeDataModule();
         app->CreateForm(DataModule1);
+        CreateFormsAfterDataModule();
         ASSERT_TRUE(dialogs->Boxes().empty());
         QCursor::setPos(kNowhere);
         MainForm->move(0, 0);
@@ -70,6 +72,10 @@ protected:
         QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
         WorkspaceTest::TearDown();
     }
+
+    // Further windows a test needs, made where start-up makes them.
+    virtual void CreateFormsBeforeDataModule() {}
+    virtual void CreateFormsAfterDataModule() {}
 
     QString folder;
     std::unique_ptr<TApplication> app;
