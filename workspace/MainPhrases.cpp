@@ -15,6 +15,8 @@ constexpr int kConclusionsTag = 2;
 void showInFront(QWidget* window) {
     if (!window)
         return;
+    // A minimised window would stay out of sight.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

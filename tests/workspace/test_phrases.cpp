@@ -310,6 +310,16 @@ TEST_F(PhrasesTest, FromAnotherWindowTheKeysOnlyBringTheWindowsToTheFront) {
     EXPECT_TRUE(dialogs->Boxes().empty());
 }
 
+TEST_F(PhrasesTest, AMinimisedConclusionsWindowComesBackToTheFront) {
+    FormConc->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([] { return FormConc->isMinimized(); }));
+    GoToPatient(kDuarte);
+    ASSERT_NO_FATAL_FAILURE(Activate(MainForm));
+    MainForm->Concluses1->trigger();
+    EXPECT_FALSE(FormConc->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(FormConc));
+}
+
 TEST_F(PhrasesTest, APhraseReplacesTheSelectionAndEnterTwiceInsertsItTwice) {
     GoToPatient(kGoncalo);
     QTest::keyClick(MainForm, Qt::Key_E, Qt::ControlModifier);
