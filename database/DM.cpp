@@ -279,6 +279,7 @@ void TDataModule1::declareComponents() {
     TableEcoModoD = field(TableEco, "ModoD");
     TableEcoExecutor = field(TableEco, "Executor");
     TableEcoEco1 = field(TableEco, "Eco1");
+    TableFraseFrase = field(TableFrase, "Frase");
     TableMedCODIGO = field(TableMed, "CODIGO");
     TableMedNOME = field(TableMed, "NOME");
     TableTipoExId = field(TableTipoEx, "Id");

@@ -61,6 +61,7 @@ public:
     TField* TableEcoModoD = nullptr;
     TField* TableEcoExecutor = nullptr;
     TField* TableEcoEco1 = nullptr;
+    TField* TableFraseFrase = nullptr;
     TField* TableMedCODIGO = nullptr;
     TField* TableMedNOME = nullptr;
     TField* TableTipoExId = nullptr;

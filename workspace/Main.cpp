@@ -176,6 +176,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     setUpPicker();
     setUpTemplatesPage();
     setUpAboutCommand();
+    setUpPhraseCommands();
     fitToolBar();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())

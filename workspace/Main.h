@@ -107,6 +107,10 @@ public:
     void PesquisarExamespordia1Click(QObject* sender);
     // "A&cerca de...": greyed while the About box it opens is there.
     void Acercade1Click(QObject* sender);
+    // The phrase and conclusion command of the four items: the current exam
+    // goes into edit mode first (only when this window is the active one),
+    // then the item's Tag shows the phrase picker (1) or the conclusions (2).
+    void inserirFrases1Click(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +123,7 @@ private:
     void setUpPicker();
     void setUpTemplatesPage();
     void setUpAboutCommand();
+    void setUpPhraseCommands();
     void fitToolBar();
 };
 

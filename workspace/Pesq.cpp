@@ -34,11 +34,7 @@ TFormPesqAV::TFormPesqAV(QWidget* parent) : TForm(parent) {
     // The picture is part of the layout: a damaged one fails the window.
     Image1->setPixmap(
         QPixmap::fromImage(LoadJpegFile(QStringLiteral(":/pictures/FormPesqAV-Image1.jpg"))));
-    QIcon glyph;
-    glyph.addFile(QStringLiteral(":/pictures/FormPesqAV-BitBtn1.png"), QSize(), QIcon::Normal);
-    glyph.addFile(QStringLiteral(":/pictures/FormPesqAV-BitBtn1-disabled.png"), QSize(),
-                  QIcon::Disabled);
-    BitBtn1->setIcon(glyph);
+    BitBtn1->setIcon(LoadGlyph(QStringLiteral("FormPesqAV-BitBtn1")));
     Label2->adjustSize();
     Label3->adjustSize();
     Edit1->setMaxLength(std::numeric_limits<int>::max());

@@ -39,13 +39,6 @@ public:
     }
 };
 
-// A button's picture: its glyph, and the greyed twin for the disabled button.
-QIcon glyph(const QString& name) {
-    QIcon icon(QStringLiteral(":/pictures/%1.png").arg(name));
-    icon.addFile(QStringLiteral(":/pictures/%1-disabled.png").arg(name), QSize(), QIcon::Disabled);
-    return icon;
-}
-
 QFont fontOf(const char* family, int points) {
     QFont font(QString::fromLatin1(family));
     font.setPointSize(points);
@@ -69,9 +62,9 @@ TFormT2Pesq::TFormT2Pesq(QWidget* parent) : TForm(parent) {
     Edit1->setValidator(new UpperCaseValidator(Edit1));
     Data->SetDateFormat(TDTDateFormat::dfLong);
     Data->SetDateTime(kStoredDate);
-    SpeedButton1->setIcon(glyph(QStringLiteral("Pesqt2-SpeedButton1")));
-    BitBtn1->setIcon(glyph(QStringLiteral("Pesqt2-BitBtn1")));
-    BitBtn2->setIcon(glyph(QStringLiteral("Pesqt2-BitBtn2")));
+    SpeedButton1->setIcon(LoadGlyph(QStringLiteral("Pesqt2-SpeedButton1")));
+    BitBtn1->setIcon(LoadGlyph(QStringLiteral("Pesqt2-BitBtn1")));
+    BitBtn2->setIcon(LoadGlyph(QStringLiteral("Pesqt2-BitBtn2")));
     setUpGrids();
     BindDataControls(this);
 

@@ -9,6 +9,8 @@
 #include "workspace/Main.h"
 #include "workspace/Pesq.h"
 #include "workspace/Pesqt2.h"
+#include "workspace/UnitConc.h"
+#include "workspace/frase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,11 +32,11 @@ struct LongLivedObject {
 const LongLivedObject kLongLivedObjects[] = {
     {"MainForm", [] { Application->CreateForm(MainForm); }, 0},
     {"FormPesqAV", [] { Application->CreateForm(FormPesqAV); }, 0},
-    {"FormConc", nullptr, 0},
+    {"FormConc", [] { Application->CreateForm(FormConc); }, 0},
     {"Relatorio", [] { Application->CreateForm(Relatorio); }, 2},
     {"DataModule1", [] { Application->CreateForm(DataModule1); }, 2},
     {"FormT2Pesq", [] { Application->CreateForm(FormT2Pesq); }, 2},
-    {"Form1", nullptr, 2},
+    {"Form1", [] { Application->CreateForm(Form1); }, 2},
 };
 
 // How long to wait for the window system to put the splash window up.

@@ -12,3 +12,11 @@ void LoadWorkspaceResources() {
     (void)loaded;
 }
 
+QIcon LoadGlyph(const QString& name) {
+    LoadWorkspaceResources();
+    const QString path = QStringLiteral(":/pictures/") + name;
+    QIcon glyph;
+    glyph.addFile(path + QStringLiteral(".png"), QSize(), QIcon::Normal);
+    glyph.addFile(path + QStringLiteral("-disabled.png"), QSize(), QIcon::Disabled);
+    return glyph;
+}

@@ -580,6 +580,28 @@ void refresh(QPainter& p) {
     p.drawPolygon(QPolygon({QPoint(6, 15), QPoint(2, 11), QPoint(7, 10)}));
 }
 
+// "usar conclusão": a page of text with an arrow that carries it into the
+// report.
+void useConclusion(QPainter& p) {
+    QPainterPath page;
+    page.moveTo(1.5, 1.5);
+    page.lineTo(8.5, 1.5);
+    page.lineTo(11.5, 4.5);
+    page.lineTo(11.5, 14.5);
+    page.lineTo(1.5, 14.5);
+    page.closeSubpath();
+    p.setPen(QPen(QColor(0, 0, 0), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPath(page);
+    p.setPen(QPen(QColor(0, 0, 128), 1));
+    for (double y : {5.5, 8.5})
+        p.drawLine(QPointF(3.5, y), QPointF(9.5, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawPolygon(QPolygonF({QPointF(7, 10.5), QPointF(11, 10.5), QPointF(11, 8), QPointF(15.5, 12),
+                             QPointF(11, 16), QPointF(11, 13.5), QPointF(7, 13.5)}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -603,4 +625,8 @@ int main(int argc, char** argv) {
     saveGlyphs("Pesqt2-SpeedButton1.png", "Pesqt2-SpeedButton1-disabled.png", refresh);
     saveGlyphs("FormAcerca-BitBtn1.png", "FormAcerca-BitBtn1-disabled.png", noGlyph);
     return 0;
+}
+
+saveGlyphs("FormConc-BitBtn1.png", "FormConc-BitBtn1-disabled.png", useConclusion);
+return 0;
 }

@@ -61,7 +61,9 @@ protected:
         app->Initialize();
         app->SetTitle(QStringLiteral("Ulmaro"));
         app->CreateForm(MainForm);
+        CreateFormsBeforeDataModule();
         app->CreateForm(DataModule1);
+        CreateFormsAfterDataModule();
         ASSERT_TRUE(dialogs->Boxes().empty());
         QCursor::setPos(kNowhere);
         MainForm->move(0, 0);
@@ -136,6 +138,9 @@ protected:
         const std::vector<QVariant> row = StoredRow(sql);
         return row.empty() ? QVariant() : row.front();
     }
+    // Further windows a test needs, made where start-up makes them.
+    virtual void CreateFormsBeforeDataModule() {}
+    virtual void CreateFormsAfterDataModule() {}
 
     QString folder;
     std::unique_ptr<TApplication> app;

@@ -7,6 +7,8 @@
 #include "workspace/Main.h"
 #include "workspace/Pesq.h"
 #include "workspace/ProgramMain.h"
+#include "workspace/UnitConc.h"
+#include "workspace/frase.h"
 
 #include <QTimer>
 #include <QWindow>
@@ -72,11 +74,24 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
             EXPECT_FALSE(FormPesqAV->isVisible());
             EXPECT_EQ(Application->MainForm(), MainForm);
             EXPECT_EQ(FormPesqAV->DBGrid1->DataSource(), nullptr);
+        } else if (step.name == QLatin1String("FormConc created")) {
+            ++checks;
+            // Its bindings wait for the data module.
+            EXPECT_EQ(FormConc->DBGrid1->DataSource(), nullptr);
+            EXPECT_FALSE(FormConc->isVisible());
         } else if (step.name == QLatin1String("DataModule1 created")) {
             ++checks;
             EXPECT_TRUE(DataModule1->TableEco->Active());
             EXPECT_EQ(FormPesqAV->DBGrid1->DataSource(), DataModule1->DataSourcePesqAV);
             EXPECT_FALSE(MainForm->isVisible());
+            EXPECT_EQ(FormConc->DBGrid1->DataSource(), DataModule1->DataSourceConc);
+            EXPECT_EQ(FormConc->PreConclusao->DataSource(), DataModule1->DataSourceConc);
+            EXPECT_EQ(FormConc->DBNavigator1->DataSource(), DataModule1->DataSourceConc);
+        } else if (step.name == QLatin1String("Form1 created")) {
+            ++checks;
+            // Made after the data module: bound at once.
+            EXPECT_EQ(Form1->DBGrid1->DataSource(), DataModule1->DataSourceFr);
+            EXPECT_FALSE(Form1->isVisible());
         } else if (step.name == QLatin1String("Run")) {
             ++checks;
             EXPECT_EQ(FormInicio, nullptr);
@@ -84,7 +99,7 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
         }
     });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(checks, 6);
+    EXPECT_EQ(checks, 8);
     const std::vector<StartupStep> expected = {
         Step("Initialize", -1),
         Step("FormInicio created", 0),
@@ -93,12 +108,14 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
         Step("Title", 2),
         Step("MainForm created", 2),
         Step("FormPesqAV created", 2),
+        Step("FormConc created", 2),
         Step("Relatorio created", 2),
         Step("progress", 4),
         Step("DataModule1 created", 4),
         Step("progress", 6),
         Step("FormT2Pesq created", 6),
         Step("progress", 8),
+        Step("Form1 created", 8),
         Step("progress", 10),
         Step("progress at maximum", 10),
         Step("FormInicio hidden", 10),
@@ -127,10 +144,12 @@ TEST_F(ProgramMainTest, EachGlobalHoldsItsObjectBeforeTheObjectIsBuilt) {
                                            });
     };
     watch("MainForm", [] { return static_cast<QObject*>(MainForm); });
+    watch("FormConc", [] { return static_cast<QObject*>(FormConc); });
     watch("DataModule1", [] { return static_cast<QObject*>(DataModule1); });
+    watch("Form1", [] { return static_cast<QObject*>(Form1); });
     EXPECT_EQ(Start(), 0);
-    EXPECT_EQ(seen,
-              (std::vector<QString>{QStringLiteral("MainForm"), QStringLiteral("DataModule1")}));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("MainForm"), QStringLiteral("FormConc"),
+                                          QStringLiteral("DataModule1"), QStringLiteral("Form1")}));
 }
 
 TEST_F(ProgramMainTest, WithoutTheDatabaseStartUpStopsAtFourWithTheApplicationErrorBox) {
