@@ -249,7 +249,8 @@ void TDataModule1::declareComponents() {
     TableConc = makeTable(this, "TableConc", "Conclusao.db");
     TableConc->IndexFieldNames = QStringLiteral("Codigo");
     declareFields(TableConc, kConcFields);
-    DataSourceConc = makeSource(this, "DataSourceConc", false);
+    // Typing into a stored conclusion changes it, as in the templates page.
+    DataSourceConc = makeSource(this, "DataSourceConc");
 
     // References between components resolve once all exist.
     DataSourcePac->SetDataSet(TablePac);

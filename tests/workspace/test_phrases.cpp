@@ -50,16 +50,9 @@ protected:
     static TDBRichEdit* Editor() { return MainForm->Editor; }
     static QString ClipboardText() { return QApplication::clipboard()->text(); }
 
-    static void GoToPatient(const QString& name) {
-        ASSERT_TRUE(DataModule1->TablePac->Locate(QStringLiteral("NOME"), name, 0))
-            << name.toStdString();
-    }
     static void Activate(QWidget* window) {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    static void Press(TDBNavigator* navigator, TNavigateBtn button) {
-        QTest::mouseClick(navigator->Button(button), Qt::LeftButton);
     }
     // A key typed where the focus is in the phrase picker, its grid.
     static void KeyInPicker(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -521,6 +514,28 @@ TEST_F(PhrasesTest, AConclusionIsCreatedUsedBeforeItsPostAndDeleted) {
     FormConc->DBGrid1->setFocus();
     QTest::keyClick(FormConc->DBGrid1, Qt::Key_Down);
     EXPECT_EQ(TableConc()->State(), TDataSetState::dsInsert);
+}
+
+TEST_F(PhrasesTest, TypingIntoAStoredConclusionChangesItAndCancelRestoresIt) {
+    ASSERT_NO_FATAL_FAILURE(NewExamAndConclusions());
+    TableConc()->First();
+    const QString name = DataModule1->TableConc->FieldByName(QStringLiteral("Nome"))->AsString();
+    const QString before = richtext::PlainTextOf(DataModule1->TableConcDescricao->AsString());
+
+    QTest::mouseClick(FormConc->PreConclusao->viewport(), Qt::LeftButton);
+    QTest::keyClick(FormConc->PreConclusao, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(FormConc->PreConclusao, QStringLiteral(" Rever."));
+    ASSERT_EQ(TableConc()->State(), TDataSetState::dsEdit);
+    Press(FormConc->DBNavigator1, nbCancel);
+    EXPECT_EQ(FormConc->PreConclusao->toPlainText(), before);
+
+    QTest::keyClick(FormConc->PreConclusao, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(FormConc->PreConclusao, QStringLiteral(" Rever."));
+    Press(FormConc->DBNavigator1, nbNext);
+    ASSERT_EQ(TableConc()->State(), TDataSetState::dsBrowse);
+    ASSERT_TRUE(TableConc()->Locate(QStringLiteral("Nome"), name, 0));
+    EXPECT_EQ(richtext::PlainTextOf(DataModule1->TableConcDescricao->AsString()),
+              before + QStringLiteral(" Rever."));
 }
 
 } // namespace
