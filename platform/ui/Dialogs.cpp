@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -202,6 +204,11 @@ void ScreenDialogs::Beep() {
 }
 
 TModalResult ScriptedDialogs::Show(const DialogBox& box) {
+    if (modalLoop_) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     Record record;
     static_cast<DialogBox&>(record) = box;
     if (box.buttons.size() == 1) {
