@@ -583,6 +583,20 @@ TEST_F(EntryPageTest, NovoExameInsertsThroughTheExamsNavigatorOnlyWhileItsTableI
     EXPECT_TRUE(dialogs->Boxes().empty());
 }
 
+TEST_F(EntryPageTest, TheExamsEditButtonOfAPatientWithoutExamsInsertsOne) {
+    GoToPatient(QStringLiteral("GONÇALO DINIS VIEIRA MOTA"));
+    ASSERT_TRUE(TableEco()->IsEmpty());
+    TDBNavigator* exams = Form()->DBNavigator2;
+    EXPECT_TRUE(exams->Button(nbEdit)->isEnabled());
+    EXPECT_FALSE(exams->Button(nbDelete)->isEnabled());
+    Press(exams, nbEdit);
+    ASSERT_EQ(TableEco()->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(DataModule1->TableEcoDataExame->AsDateTime(), env.Today());
+    EXPECT_TRUE(exams->Button(nbInsert)->isEnabled());
+    EXPECT_FALSE(exams->Button(nbEdit)->isEnabled());
+    EXPECT_TRUE(dialogs->Boxes().empty());
+}
+
 TEST_F(EntryPageTest, TheExamRulesRunInsideTheNavigatorsEditsAndInserts) {
     // An exam two months old cannot be edited.
     GoToPatient(QStringLiteral("MARIA LEONOR TAVARES CUNHA"));
