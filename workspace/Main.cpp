@@ -6,6 +6,7 @@
 #include "platform/report/Measure.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GroupBoxFrame.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/Shortcuts.h"
@@ -186,6 +187,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
 void TMainForm::setUpEntryPage() {
     // The data module is made after this window: bindings wait for its name.
     BindDataControls(this);
+    UseClassicGroupBoxFrame(GroupBox1);
+    UseClassicGroupBoxFrame(GroupBox2);
     DBEdit1->SetCharCase(TEditCharCase::ecUpperCase);
 
     DBNavigator1->SetFlat(true);

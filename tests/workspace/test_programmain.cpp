@@ -307,8 +307,10 @@ TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) 
         hung = false;
         bool runningAfterCancel = false;
         const int exitCode = Start({}, [&] {
-            MainForm->DBEdit1->setFocus();
-            MainForm->DBEdit1->selectAll();
+            // A new name typed over the patient's.
+            QTest::mouseClick(MainForm->DBEdit1, Qt::LeftButton);
+            QTest::keyClick(MainForm->DBEdit1, Qt::Key_Home);
+            QTest::keyClick(MainForm->DBEdit1, Qt::Key_End, Qt::ShiftModifier);
             QTest::keyClicks(MainForm->DBEdit1, QString::fromLatin1(c.typed).toLower());
             c.close();
             if (MainForm && MainForm->isVisible()) {
