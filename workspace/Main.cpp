@@ -17,11 +17,9 @@
 
 #include <QCloseEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QSizeGrip>
 #include <QTabBar>
 #include <initializer_list>
@@ -143,6 +141,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     resize(width(), height() + MainMenu->sizeHint().height());
     nameSeparators(FileMenu, {"N1", "FileOpenItem", "N4"});
     nameSeparators(Ver1, {"N8", "N5"});
+    // The menu's last item is a separator, and it is drawn.
+    Ver1->setSeparatorsCollapsible(false);
     nameSeparators(Ajuda1, {"N3"});
     SetHint(findChild<QAction*>(QStringLiteral("FileOpenItem")),
             QStringLiteral("Open an existing file"));
@@ -180,8 +180,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     setUpPhraseCommands();
     fitToolBar();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TMainForm::setUpEntryPage() {

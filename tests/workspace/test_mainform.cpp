@@ -254,6 +254,19 @@ TEST_F(MainFormTest, MenuItemsWithTheirHintsShortcutsStatesAndTags) {
     }
 }
 
+TEST_F(MainFormTest, TheVerMenuEndsInItsSeparator) {
+    Show();
+    QMenu* menu = MainForm->Ver1;
+    menu->popup(MainForm->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    auto* last = MainForm->findChild<QAction*>(QStringLiteral("N5"));
+    ASSERT_EQ(menu->actions().constLast(), last);
+    const QRect separator = menu->actionGeometry(last);
+    EXPECT_GT(separator.height(), 0);
+    EXPECT_TRUE(menu->rect().contains(separator));
+    menu->close();
+}
+
 TEST_F(MainFormTest, HintsReachTheFirstStatusPanel) {
     Show();
     struct Step {

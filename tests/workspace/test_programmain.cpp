@@ -13,6 +13,8 @@
 #include "workspace/frase.h"
 
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -148,6 +150,23 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
     EXPECT_EQ(Application, nullptr);
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(DataModule1, nullptr);
+}
+
+TEST_F(ProgramMainTest, TheMainWindowIsCentredOnTheScreenWhenFirstShown) {
+    CreateDemoDatabase();
+    QRect frame, screen;
+    EXPECT_EQ(Start({},
+                    [&] {
+                        QTest::qWaitForWindowExposed(MainForm);
+                        frame = MainForm->frameGeometry();
+                        screen = MainForm->screen()->availableGeometry();
+                        MainForm->close();
+                    }),
+              0);
+    ASSERT_FALSE(hung);
+    // The whole window, frame included, and not only its inside.
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x();
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << frame.y();
 }
 
 TEST_F(ProgramMainTest, EachGlobalHoldsItsObjectBeforeTheObjectIsBuilt) {
