@@ -98,6 +98,16 @@ int escapeIndex(const std::vector<TMsgDlgBtn>& buttons) {
     return buttons.size() == 1 ? 0 : -1;
 }
 
+// The window a box belongs to: a window that stays on top, such as the
+// splash window during start-up, would otherwise hide the box that holds the
+// keyboard; else the active window.
+QWidget* boxOwner() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return window;
+    return QApplication::activeWindow();
+}
+
 } // namespace
 
 std::vector<TMsgDlgBtn> TMsgDlgButtons::Ordered() const {
@@ -171,7 +181,10 @@ TModalResult DialogService::ResultOf(TMsgDlgBtn button) {
 }
 
 TModalResult ScreenDialogs::Show(const DialogBox& box) {
-    QMessageBox dialog(QApplication::activeWindow());
+    QWidget* owner = boxOwner();
+    QMessageBox dialog(owner);
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog.setWindowTitle(box.caption);
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(DisplayText(box.text));

@@ -9,6 +9,7 @@ namespace {
 
 const QColor kShadow(128, 128, 128);
 const QColor kHighlight(255, 255, 255);
+constexpr int kCaptionIndent = 8;
 
 // Some styles tint the inside of a group box; this one draws the frame only.
 class ClassicGroupBoxStyle : public QProxyStyle {
@@ -20,7 +21,9 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        const QRect caption = subControlRect(CC_GroupBox, box, SC_GroupBoxLabel, widget);
+        QRect caption = subControlRect(CC_GroupBox, box, SC_GroupBoxLabel, widget);
+        // The caption stands a little in from the box's left edge.
+        caption.moveLeft(box->rect.left() + kCaptionIndent);
         // The line runs through the middle of the caption.
         const QRect frame = box->rect.adjusted(0, caption.center().y(), -2, -2);
         painter->save();

@@ -12,6 +12,7 @@
 #include "workspace/UnitConc.h"
 #include "workspace/frase.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -167,6 +168,49 @@ TEST_F(ProgramMainTest, TheMainWindowIsCentredOnTheScreenWhenFirstShown) {
     // The whole window, frame included, and not only its inside.
     EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x();
     EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << frame.y();
+}
+
+TEST_F(ProgramMainTest, AStartUpWarningShowsAboveTheSplashWindowWhichStaysWithItsBar) {
+    const QString folder = CreateDemoDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open(QDir(folder).filePath(QStringLiteral("database.sqlite")).toUtf8().constData(),
+                 &db);
+    ASSERT_EQ(sqlite3_exec(db, "drop table frase", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    // The boxes on the screen, as a user meets them.
+    SetDialogService(nullptr);
+    struct Seen {
+        QString text;
+        bool onTop = false;
+        bool ownedBySplash = false;
+        bool splashShown = false;
+        int bar = -1;
+    };
+    std::vector<Seen> seen;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Seen s;
+        s.text = box->text();
+        s.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        s.ownedBySplash = FormInicio && box->parentWidget() == FormInicio;
+        s.splashShown = FormInicio && FormInicio->isVisible();
+        s.bar = FormInicio ? FormInicio->ProgressBar1->value() : -1;
+        seen.push_back(s);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    EXPECT_EQ(Start(), 0);
+    answer.stop();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("ATENÇÃO:\n\nErro ao abrir «« Frase.db »»"));
+    EXPECT_TRUE(seen[0].onTop);
+    EXPECT_TRUE(seen[0].ownedBySplash);
+    EXPECT_TRUE(seen[0].splashShown);
+    EXPECT_EQ(seen[0].bar, 4);
 }
 
 TEST_F(ProgramMainTest, EachGlobalHoldsItsObjectBeforeTheObjectIsBuilt) {
