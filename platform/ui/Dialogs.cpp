@@ -1,12 +1,12 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/PrintSetupDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -205,10 +205,9 @@ TModalResult ScreenDialogs::Show(const DialogBox& box) {
 }
 
 bool ScreenDialogs::ExecutePrintDialog(QPrinter* printer) {
-    QPrintDialog dialog(printer, QApplication::activeWindow());
-    // No page range, no selection, no printing to a file: printer, its
-    // properties and the number of copies only.
-    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    // Qt's own dialog offers a page range whatever its options, and much of
+    // it speaks English.
+    TPrintSetupDialog dialog(printer, boxOwner());
     return dialog.exec() == QDialog::Accepted;
 }
 
