@@ -98,14 +98,24 @@ int escapeIndex(const std::vector<TMsgDlgBtn>& buttons) {
     return buttons.size() == 1 ? 0 : -1;
 }
 
-// The window a box belongs to: a window that stays on top, such as the
-// splash window during start-up, would otherwise hide the box that holds the
-// keyboard; else the active window.
-QWidget* boxOwner() {
+QWidget* visibleOnTopWindow() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             return window;
-    return QApplication::activeWindow();
+    return nullptr;
+}
+
+// The window a box belongs to: the active one, else one that stays on top
+// (the splash window during start-up, which takes no focus).
+QWidget* boxOwner() {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : visibleOnTopWindow();
+}
+
+// Beneath a window that stays on top, a box would hold the keyboard unseen.
+void keepAboveOnTopWindows(QWidget* box) {
+    if (visibleOnTopWindow())
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
 } // namespace
@@ -181,10 +191,8 @@ TModalResult DialogService::ResultOf(TMsgDlgBtn button) {
 }
 
 TModalResult ScreenDialogs::Show(const DialogBox& box) {
-    QWidget* owner = boxOwner();
-    QMessageBox dialog(owner);
-    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QMessageBox dialog(boxOwner());
+    keepAboveOnTopWindows(&dialog);
     dialog.setWindowTitle(box.caption);
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(DisplayText(box.text));
@@ -208,6 +216,7 @@ bool ScreenDialogs::ExecutePrintDialog(QPrinter* printer) {
     // Qt's own dialog offers a page range whatever its options, and much of
     // it speaks English.
     TPrintSetupDialog dialog(printer, boxOwner());
+    keepAboveOnTopWindows(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
