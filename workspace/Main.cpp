@@ -6,6 +6,7 @@
 #include "platform/report/Measure.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GroupBoxFrame.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/Shortcuts.h"
@@ -16,11 +17,9 @@
 
 #include <QCloseEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QSizeGrip>
 #include <QTabBar>
 #include <initializer_list>
@@ -142,6 +141,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     resize(width(), height() + MainMenu->sizeHint().height());
     nameSeparators(FileMenu, {"N1", "FileOpenItem", "N4"});
     nameSeparators(Ver1, {"N8", "N5"});
+    // The menu's last item is a separator, and it is drawn.
+    Ver1->setSeparatorsCollapsible(false);
     nameSeparators(Ajuda1, {"N3"});
     SetHint(findChild<QAction*>(QStringLiteral("FileOpenItem")),
             QStringLiteral("Open an existing file"));
@@ -179,13 +180,14 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     setUpPhraseCommands();
     fitToolBar();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TMainForm::setUpEntryPage() {
     // The data module is made after this window: bindings wait for its name.
     BindDataControls(this);
+    UseClassicGroupBoxFrame(GroupBox1);
+    UseClassicGroupBoxFrame(GroupBox2);
     DBEdit1->SetCharCase(TEditCharCase::ecUpperCase);
 
     DBNavigator1->SetFlat(true);

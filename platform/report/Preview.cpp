@@ -115,7 +115,8 @@ TQRPreview::TQRPreview(TQuickRep* report, report::PreparedReport pages, QWidget*
         add("actionClose", QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape), nullptr);
     connect(close, &QAction::triggered, this, &QWidget::close);
 
-    resize(900, 1000);
+    // Wide enough for every command: none hides behind the overflow button.
+    resize(std::max(900, toolbar->sizeHint().width()), 1000);
     updateState();
 }
 
@@ -196,11 +197,13 @@ bool TQRPreview::LoadFromFile(const QString& fileName) {
 }
 
 void TQRPreview::saveAs() {
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Gravar relatório"), QString(),
-                                     QStringLiteral("Páginas de relatório (*.qrp)"));
-    if (!fileName.isEmpty())
-        SaveToFile(fileName);
+    QFileDialog dialog(this, QStringLiteral("Gravar relatório"), QString(),
+                       QStringLiteral("Páginas de relatório (*.qrp)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the report's own.
+    dialog.setDefaultSuffix(QStringLiteral("qrp"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        SaveToFile(dialog.selectedFiles().constFirst());
 }
 
 void TQRPreview::open() {

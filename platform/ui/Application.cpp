@@ -4,10 +4,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Hints.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QTimer>
 #include <stdexcept>
 
 TApplication* Application = nullptr;
@@ -76,13 +75,22 @@ void TApplication::Terminate() {
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mainForm_ && loop_ && event->type() == QEvent::Close) {
-        // The close may still be refused by the window; look once it is handled.
-        QTimer::singleShot(0, this, [this] {
-            if (loop_ && (!mainForm_ || !mainForm_->isVisible()))
-                loop_->quit();
-        });
+        // The window decides first, maybe after a question in a modal box of
+        // its own; only a close it accepts ends the program.
+        watched->event(event);
+        if (event->isAccepted())
+            mainFormClosed();
+        return true;
     }
     return false;
+}
+
+void TApplication::mainFormClosed() {
+    loop_->quit();
+    // The other windows close with it; a preview's own loop ends so.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != mainForm_ && window->isVisible())
+            window->close();
 }
 
 void TApplication::SetHint(const QString& hint) {

@@ -53,7 +53,8 @@ public:
     QWidget* MainForm() const { return mainForm_; }
 
     // Shows the main window and processes events until it closes or
-    // Terminate is called; returns the exit code 0.
+    // Terminate is called; returns the exit code 0. The other windows close
+    // with the main window.
     int Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -79,6 +80,7 @@ protected:
 private:
     void adopt(QObject* object);
     void offerAsMainForm(QWidget* window);
+    void mainFormClosed();
 
     QString title_;
     QString hint_;

@@ -43,6 +43,15 @@ bool IsEditingKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
 }
 
+bool IgnoreUnclaimedAltKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier) ||
+        event->text().isEmpty())
+        return false;
+    event->ignore();
+    return true;
+}
+
 bool IsMemoEditingKey(const QKeyEvent* event) {
     const QString typed = event->text();
     const bool typing =
@@ -77,8 +86,13 @@ void TDBEdit::showField() {
     if (maxLength() != maximum) // setting it again would drop the selection
         setMaxLength(maximum);
     QScopedValueRollback<bool> guard(showing_, true);
-    if (QLineEdit::text() != shown)
+    if (QLineEdit::text() != shown) {
         setText(shown);
+        // A text set anew shows from its start, as in the class library's
+        // edit, unless the user is typing in it.
+        if (!entered_)
+            setCursorPosition(0);
+    }
     modified_ = false;
     // Numbers stand to the right while the edit is not being typed in.
     Qt::Alignment horizontal = field && !entered_ ? field->Alignment() : Qt::AlignLeft;
@@ -115,6 +129,8 @@ void TDBEdit::handleKey(QKeyEvent* event) {
         selectAll();
         return;
     }
+    if (IgnoreUnclaimedAltKey(event))
+        return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         UpdateRecord();
         selectAll();
@@ -157,6 +173,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* event) {
     entered_ = false;
     Guarded([this] { UpdateRecord(); });
     showField();
+    setCursorPosition(0);
     Guarded([this] {
         if (OnExit)
             OnExit(this);

@@ -56,6 +56,9 @@ private:
 bool IsValidFieldChar(const TField* field, QChar ch);
 // Whether a key changes an edit's text (typing, deleting, pasting, cutting).
 bool IsEditingKey(const QKeyEvent* event);
+// Alt with a character key that no menu took types nothing and starts no
+// edit: the event is ignored, and true returned.
+bool IgnoreUnclaimedAltKey(QKeyEvent* event);
 // Whether a key changes a multi-line edit's text: an editing key, a printable
 // character, Tab or Enter.
 bool IsMemoEditingKey(const QKeyEvent* event);

@@ -61,6 +61,8 @@ void TDBMemo::keyPressEvent(QKeyEvent* event) {
 void TDBMemo::handleKey(QKeyEvent* event) {
     if (resetOnEscape(event))
         return;
+    if (IgnoreUnclaimedAltKey(event))
+        return;
     if (IsMemoEditingKey(event))
         startEdit();
     QPlainTextEdit::keyPressEvent(event);

@@ -177,16 +177,16 @@ void TDBNavigator::updateButtons() {
     const bool up = active && !ds->Bof();
     const bool down = active && !ds->Eof();
     const bool enabled[kNavigateButtonCount] = {
-        up,                              // first
-        up,                              // prior
-        down,                            // next
-        down,                            // last
-        canModify && !editing,           // insert
-        canModify && !editing && !empty, // delete
-        canModify && !editing && !empty, // edit
-        canModify && editing,            // post
-        canModify && editing,            // cancel
-        active && !editing,              // refresh
+        up,                    // first
+        up,                    // prior
+        down,                  // next
+        down,                  // last
+        canModify,             // insert
+        canModify && !empty,   // delete
+        canModify && !editing, // edit: on an empty data set it inserts
+        canModify && editing,  // post
+        canModify && editing,  // cancel
+        active && !editing,    // refresh
     };
     for (int i = 0; i < kNavigateButtonCount; ++i)
         buttons_[i]->setEnabled(enabled[i]);

@@ -296,6 +296,8 @@ void TDBRichEdit::keyPressEvent(QKeyEvent* event) {
 void TDBRichEdit::handleKey(QKeyEvent* event) {
     if (resetOnEscape(event))
         return;
+    if (IgnoreUnclaimedAltKey(event))
+        return;
     const bool tab = event->key() == Qt::Key_Tab && !tabChangesFocus();
     if (IsMemoEditingKey(event) && !startEdit() && tab) {
         event->accept(); // nothing to insert, and the focus stays

@@ -1,12 +1,14 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/PrintSetupDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -96,6 +98,26 @@ int escapeIndex(const std::vector<TMsgDlgBtn>& buttons) {
     return buttons.size() == 1 ? 0 : -1;
 }
 
+QWidget* visibleOnTopWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return window;
+    return nullptr;
+}
+
+// The window a box belongs to: the active one, else one that stays on top
+// (the splash window during start-up, which takes no focus).
+QWidget* boxOwner() {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : visibleOnTopWindow();
+}
+
+// Beneath a window that stays on top, a box would hold the keyboard unseen.
+void keepAboveOnTopWindows(QWidget* box) {
+    if (visibleOnTopWindow())
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 } // namespace
 
 std::vector<TMsgDlgBtn> TMsgDlgButtons::Ordered() const {
@@ -169,7 +191,8 @@ TModalResult DialogService::ResultOf(TMsgDlgBtn button) {
 }
 
 TModalResult ScreenDialogs::Show(const DialogBox& box) {
-    QMessageBox dialog(QApplication::activeWindow());
+    QMessageBox dialog(boxOwner());
+    keepAboveOnTopWindows(&dialog);
     dialog.setWindowTitle(box.caption);
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(DisplayText(box.text));
@@ -190,10 +213,10 @@ TModalResult ScreenDialogs::Show(const DialogBox& box) {
 }
 
 bool ScreenDialogs::ExecutePrintDialog(QPrinter* printer) {
-    QPrintDialog dialog(printer, QApplication::activeWindow());
-    // No page range, no selection, no printing to a file: printer, its
-    // properties and the number of copies only.
-    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    // Qt's own dialog offers a page range whatever its options, and much of
+    // it speaks English.
+    TPrintSetupDialog dialog(printer, boxOwner());
+    keepAboveOnTopWindows(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -202,6 +225,11 @@ void ScreenDialogs::Beep() {
 }
 
 TModalResult ScriptedDialogs::Show(const DialogBox& box) {
+    if (modalLoop_) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     Record record;
     static_cast<DialogBox&>(record) = box;
     if (box.buttons.size() == 1) {

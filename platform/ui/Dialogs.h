@@ -109,6 +109,10 @@ public:
     // The answer when the queue is empty; mrNone means the box's default
     // button (its first).
     void SetDefaultAnswer(TModalResult answer) { defaultAnswer_ = answer; }
+    // On: each box holds a nested event loop while it is up, as a modal box
+    // on the screen does, and answers once the events already waiting have
+    // been handled.
+    void SetModalLoop(bool on) { modalLoop_ = on; }
 
     const std::vector<Record>& Boxes() const { return boxes_; }
     std::vector<QString> Texts() const;
@@ -127,6 +131,7 @@ private:
     std::deque<TModalResult> answers_;
     TModalResult defaultAnswer_ = mrNone;
     int beeps_ = 0;
+    bool modalLoop_ = false;
 };
 
 // The installed service; the screen service unless replaced.

@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QMargins>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 namespace {
 
@@ -113,4 +116,50 @@ void SetCancelButton(QAbstractButton* button) {
         if (button->isVisible() && button->isEnabled())
             button->click();
     });
+}
+
+namespace {
+
+class ScreenCentring : public QObject {
+public:
+    explicit ScreenCentring(QWidget* window) : QObject(window), window_(window) {
+        centre();
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Move)
+            return false;
+        if (window_->pos() != placedAt_)
+            deleteLater(); // placed by someone else
+        else if (frameMargins() != usedMargins_)
+            centre();
+        return false;
+    }
+
+private:
+    QMargins frameMargins() const {
+        return window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+    }
+
+    void centre() {
+        usedMargins_ = frameMargins();
+        const QRect screen = window_->screen()->availableGeometry();
+        const QSize frame = window_->size().grownBy(usedMargins_);
+        placedAt_ = screen.topLeft() + QPoint((screen.width() - frame.width()) / 2,
+                                              (screen.height() - frame.height()) / 2);
+        // A window's position is its frame's.
+        window_->move(placedAt_);
+    }
+
+    QWidget* window_;
+    QPoint placedAt_;
+    QMargins usedMargins_;
+};
+
+} // namespace
+
+void CentreOnScreen(QWidget* window) {
+    new ScreenCentring(window);
 }

@@ -62,3 +62,9 @@ private:
 // Makes `button` its window's cancel button: Esc anywhere in the window
 // presses it.
 void SetCancelButton(QAbstractButton* button);
+
+// Centres a top-level window, frame included, on its screen. The frame's
+// size is known only once the window is shown (later still under a window
+// manager), so the window is centred again then, unless it has been moved
+// meanwhile.
+void CentreOnScreen(QWidget* window);

@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QGroupBox>
 #include <QListView>
 #include <QSet>
 #include <QTabBar>
@@ -138,6 +139,74 @@ TEST_F(EntryPageTest, BoxesAndPageFillThePatientsPageFromTopToBottom) {
         EXPECT_EQ(u.label->font().family(), QStringLiteral("Small Fonts"));
         EXPECT_EQ(QFontInfo(u.label->font()).pixelSize(), u.pixels);
     }
+}
+
+TEST_F(EntryPageTest, TheBoxesAreFilledWithTheirOwnColourInside) {
+    // Points inside each box's frame where no control lies.
+    const struct {
+        QGroupBox* box;
+        QPoint at;
+        QColor color;
+    } boxes[] = {
+        {Form()->GroupBox1, {Form()->GroupBox1->width() - 20, 40}, kSilver},
+        {Form()->GroupBox2,
+         {Form()->GroupBox2->width() - 4 -
+              (Form()->GroupBox2->width() - Form()->Bevel23->geometry().right()) / 2,
+          50},
+         Form()->palette().color(QPalette::Window)},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box->objectName().toStdString());
+        ASSERT_EQ(b.box->childAt(b.at), nullptr);
+        EXPECT_EQ(b.box->grab().toImage().pixelColor(b.at), b.color);
+    }
+}
+
+TEST_F(EntryPageTest, AnAltKeyThatIsNoMenuKeyTypesNothing) {
+    GoToPatient(QStringLiteral("BEATRIZ SOFIA MONTEIRO LIMA"));
+    Press(Form()->DBNavigator2, nbEdit);
+    ASSERT_EQ(TableEco()->State(), TDataSetState::dsEdit);
+    const struct {
+        QWidget* control;
+        std::function<QString()> text;
+        TTable* table;
+        TDataSetState state;
+    } controls[] = {
+        {Form()->DBEdit1, [] { return Form()->DBEdit1->text(); }, TablePac(),
+         TDataSetState::dsBrowse},
+        {Form()->DBEdit5, [] { return Form()->DBEdit5->text(); }, TableEco(),
+         TDataSetState::dsEdit},
+        {Form()->Editor, [] { return Form()->Editor->toPlainText(); }, TableEco(),
+         TDataSetState::dsEdit},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        c.control->setFocus(Qt::OtherFocusReason);
+        const QString before = c.text();
+        QTest::keyClick(c.control, Qt::Key_Z, Qt::AltModifier);
+        QTest::keyClick(c.control, Qt::Key_2, Qt::AltModifier);
+        EXPECT_EQ(c.text(), before);
+        EXPECT_EQ(c.table->State(), c.state);
+        EXPECT_EQ(c.table->Modified(), false);
+    }
+    EXPECT_TRUE(dialogs->Boxes().empty());
+}
+
+TEST_F(EntryPageTest, ABirthDateWithATimeShowsItsDateWhileTheEditHasNoFocus) {
+    GoToPatient(QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
+    TDBEdit* birth = Form()->DBEdit3;
+    ASSERT_TRUE(birth->text().endsWith(QStringLiteral("03:25:00"))) << birth->text().toStdString();
+    ASSERT_GT(birth->fontMetrics().horizontalAdvance(birth->text()), birth->width());
+    EXPECT_EQ(birth->cursorPosition(), 0);
+    // Into the edit and out again with Tab.
+    Type(birth, QString());
+    QTest::keyClick(birth, Qt::Key_Tab);
+    ASSERT_FALSE(birth->hasFocus());
+    EXPECT_EQ(birth->cursorPosition(), 0);
+    // Another patient with a time of birth, reached from the toolbar.
+    Press(Form()->DBNavigator1, nbNext);
+    Press(Form()->DBNavigator1, nbPrior);
+    EXPECT_EQ(birth->cursorPosition(), 0);
 }
 
 TEST_F(EntryPageTest, ControlsAreBoundSizedAndColouredAsTheirRoles) {
@@ -580,6 +649,20 @@ TEST_F(EntryPageTest, NovoExameInsertsThroughTheExamsNavigatorOnlyWhileItsTableI
     TableEco()->Close();
     Form()->NovoExame1->trigger();
     EXPECT_FALSE(TableEco()->Active());
+    EXPECT_TRUE(dialogs->Boxes().empty());
+}
+
+TEST_F(EntryPageTest, TheExamsEditButtonOfAPatientWithoutExamsInsertsOne) {
+    GoToPatient(QStringLiteral("GONÇALO DINIS VIEIRA MOTA"));
+    ASSERT_TRUE(TableEco()->IsEmpty());
+    TDBNavigator* exams = Form()->DBNavigator2;
+    EXPECT_TRUE(exams->Button(nbEdit)->isEnabled());
+    EXPECT_FALSE(exams->Button(nbDelete)->isEnabled());
+    Press(exams, nbEdit);
+    ASSERT_EQ(TableEco()->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(DataModule1->TableEcoDataExame->AsDateTime(), env.Today());
+    EXPECT_TRUE(exams->Button(nbInsert)->isEnabled());
+    EXPECT_FALSE(exams->Button(nbEdit)->isEnabled());
     EXPECT_TRUE(dialogs->Boxes().empty());
 }
 

@@ -7,19 +7,29 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Hints.h"
 #include "report/Rel.h"
+#include "support/PrivateCups.h"
 #include "workspace/Main.h"
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCursor>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -254,6 +264,19 @@ TEST_F(MainFormTest, MenuItemsWithTheirHintsShortcutsStatesAndTags) {
     }
 }
 
+TEST_F(MainFormTest, TheVerMenuEndsInItsSeparator) {
+    Show();
+    QMenu* menu = MainForm->Ver1;
+    menu->popup(MainForm->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    auto* last = MainForm->findChild<QAction*>(QStringLiteral("N5"));
+    ASSERT_EQ(menu->actions().constLast(), last);
+    const QRect separator = menu->actionGeometry(last);
+    EXPECT_GT(separator.height(), 0);
+    EXPECT_TRUE(menu->rect().contains(separator));
+    menu->close();
+}
+
 TEST_F(MainFormTest, HintsReachTheFirstStatusPanel) {
     Show();
     struct Step {
@@ -367,6 +390,87 @@ TEST_F(MainFormTest, PrintSetUpShowsThePrintDialogAndChangesNothing) {
 }
 
 // The main window over the demo database, for closing with rows pending.
+TEST_F(MainFormTest, PrintSetUpOffersPrinterPaperAndCopiesInPortugueseWithoutPageRange) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a private CUPS scheduler with a cups-pdf queue needs root";
+    PrivateCups cups(true);
+    ASSERT_TRUE(cups.Started()) << cups.Error().toStdString();
+    SetDialogService(nullptr); // the dialog on the screen
+    Show();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancelar");
+        QStringList captions;
+        QString printerShown, stateShown;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                captions << dialog->windowTitle();
+                for (QWidget* w : dialog->findChildren<QWidget*>()) {
+                    if (!w->isVisible())
+                        continue;
+                    if (auto* box = qobject_cast<QGroupBox*>(w))
+                        captions << box->title();
+                    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                        captions << button->text();
+                    else if (auto* label = qobject_cast<QLabel*>(w); label && !label->buddy())
+                        continue; // what the printer tells of itself
+                    else if (label)
+                        captions << label->text();
+                    else if (qobject_cast<QSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+                        captions << w->objectName();
+                }
+                auto* printer = dialog->findChild<QComboBox*>(QStringLiteral("PrinterName"));
+                auto* state = dialog->findChild<QLabel*>(QStringLiteral("PrinterState"));
+                auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("Copies"));
+                auto* button = dialog->findChild<QPushButton*>(
+                    confirm ? QStringLiteral("OkButton") : QStringLiteral("CancelButton"));
+                if (!printer || !state || !copies || !button) {
+                    ADD_FAILURE() << "not the program's print set-up";
+                    dialog->reject();
+                    return;
+                }
+                printerShown = printer->currentText();
+                stateShown = state->text();
+                QTest::keyClick(copies, Qt::Key_Up);
+                QTest::mouseClick(button, Qt::LeftButton);
+            },
+            Qt::QueuedConnection);
+        MainForm->FilePrintSetupItem->trigger();
+        captions.sort();
+        QStringList expected = {QStringLiteral("Configurar a Impressora"),
+                                QStringLiteral("Impressora"),
+                                QStringLiteral("&Nome:"),
+                                QStringLiteral("PrinterName"),
+                                QStringLiteral("Estado:"),
+                                QStringLiteral("Tipo:"),
+                                QStringLiteral("Local:"),
+                                QStringLiteral("Comentário:"),
+                                QStringLiteral("Papel"),
+                                QStringLiteral("&Tamanho:"),
+                                QStringLiteral("PaperSize"),
+                                QStringLiteral("Orientação"),
+                                QStringLiteral("&Vertical"),
+                                QStringLiteral("&Horizontal"),
+                                QStringLiteral("Cópias"),
+                                QStringLiteral("Número de &cópias:"),
+                                QStringLiteral("Copies"),
+                                QStringLiteral("OK"),
+                                QStringLiteral("Cancelar")};
+        expected.sort();
+        EXPECT_EQ(captions, expected);
+        EXPECT_EQ(printerShown, QStringLiteral("PDF"));
+        EXPECT_EQ(stateShown, QStringLiteral("Pronta"));
+        EXPECT_EQ(MainForm->PrintDialog->Printer()->copyCount(), confirm ? 2 : 1);
+        EXPECT_EQ(MainForm->PrintDialog->Printer()->printerName(),
+                  confirm ? QStringLiteral("PDF") : QPrinterInfo::defaultPrinterName());
+    }
+    // The report still prints through its own printer settings.
+    EXPECT_EQ(Relatorio->PrinterSettings.Copies, 1);
+    EXPECT_TRUE(Relatorio->PrinterSettings.PrinterName.isEmpty());
+}
+
 class ClosingTest : public MainFormTest {
 protected:
     void SetUp() override {

@@ -2,7 +2,9 @@
 
 #include "database/DM.h"
 #include "platform/core/Exceptions.h"
+#include "platform/report/Preview.h"
 #include "platform/ui/Application.h"
+#include "report/Rel.h"
 #include "workspace/Inicio.h"
 #include "workspace/Main.h"
 #include "workspace/Pesq.h"
@@ -10,6 +12,10 @@
 #include "workspace/UnitConc.h"
 #include "workspace/frase.h"
 
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -25,22 +31,38 @@ namespace {
 class ProgramMainTest : public WorkspaceTest {
 protected:
     // Runs the program, recording its steps; `check` sees each step as it
-    // is taken. Once the message loop runs, the main window is closed.
-    int Start(const std::function<void(const StartupStep&)>& check = {}) {
-        return ProgramMain([this, check](const StartupStep& step) {
+    // is taken. Once the message loop runs, `inLoop` acts as the user; by
+    // default it closes the main window.
+    int Start(const std::function<void(const StartupStep&)>& check = {},
+              const std::function<void()>& inLoop = {}) {
+        return ProgramMain([this, check, inLoop](const StartupStep& step) {
             steps.push_back(step);
             if (check)
                 check(step);
-            if (step.name == QLatin1String("Run"))
-                QTimer::singleShot(0, [this] {
-                    mainWindowShownInLoop = MainForm && MainForm->isVisible();
+            if (step.name != QLatin1String("Run"))
+                return;
+            // A loop that outlives its main window is ended here and
+            // reported, rather than left to hang the test.
+            QTimer::singleShot(kHangMs, Application, [this] {
+                hung = true;
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    window->close();
+                Application->Terminate();
+            });
+            QTimer::singleShot(0, [this, inLoop] {
+                mainWindowShownInLoop = MainForm && MainForm->isVisible();
+                if (inLoop)
+                    inLoop();
+                else
                     MainForm->close();
-                });
+            });
         });
     }
 
+    static constexpr int kHangMs = 10000;
     std::vector<StartupStep> steps;
     bool mainWindowShownInLoop = false;
+    bool hung = false;
 };
 
 StartupStep Step(const char* name, int position) {
@@ -129,6 +151,66 @@ TEST_F(ProgramMainTest, StartsInItsFixedOrderWithTheFiveProgressPoints) {
     EXPECT_EQ(Application, nullptr);
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(DataModule1, nullptr);
+}
+
+TEST_F(ProgramMainTest, TheMainWindowIsCentredOnTheScreenWhenFirstShown) {
+    CreateDemoDatabase();
+    QRect frame, screen;
+    EXPECT_EQ(Start({},
+                    [&] {
+                        QTest::qWaitForWindowExposed(MainForm);
+                        frame = MainForm->frameGeometry();
+                        screen = MainForm->screen()->availableGeometry();
+                        MainForm->close();
+                    }),
+              0);
+    ASSERT_FALSE(hung);
+    // The whole window, frame included, and not only its inside.
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x();
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << frame.y();
+}
+
+TEST_F(ProgramMainTest, AStartUpWarningShowsAboveTheSplashWindowWhichStaysWithItsBar) {
+    const QString folder = CreateDemoDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open(QDir(folder).filePath(QStringLiteral("database.sqlite")).toUtf8().constData(),
+                 &db);
+    ASSERT_EQ(sqlite3_exec(db, "drop table frase", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    // The boxes on the screen, as a user meets them.
+    SetDialogService(nullptr);
+    struct Seen {
+        QString text;
+        bool onTop = false;
+        bool ownedBySplash = false;
+        bool splashShown = false;
+        int bar = -1;
+    };
+    std::vector<Seen> seen;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Seen s;
+        s.text = box->text();
+        s.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        s.ownedBySplash = FormInicio && box->parentWidget() == FormInicio;
+        s.splashShown = FormInicio && FormInicio->isVisible();
+        s.bar = FormInicio ? FormInicio->ProgressBar1->value() : -1;
+        seen.push_back(s);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    EXPECT_EQ(Start(), 0);
+    answer.stop();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("ATENÇÃO:\n\nErro ao abrir «« Frase.db »»"));
+    EXPECT_TRUE(seen[0].onTop);
+    EXPECT_TRUE(seen[0].ownedBySplash);
+    EXPECT_TRUE(seen[0].splashShown);
+    EXPECT_EQ(seen[0].bar, 4);
 }
 
 TEST_F(ProgramMainTest, EachGlobalHoldsItsObjectBeforeTheObjectIsBuilt) {
@@ -239,6 +321,97 @@ TEST_F(ProgramMainTest, AnErrorInACreationHandlerIsShownOnceAndStartUpGoesOn) {
         EXPECT_EQ(dialogs->Boxes().front().caption, QStringLiteral("Ulmaro"));
         EXPECT_EQ(dialogs->Boxes().front().text, QStringLiteral("falha na criação"));
     }
+}
+
+// How many patients are stored under `name`.
+int StoredPatientsNamed(const QString& folder, const QString& name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QDir(folder).filePath(QStringLiteral("database.sqlite")).toUtf8().constData(),
+                    &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from bddid where nome = ?", -1, &statement, nullptr);
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(statement, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    int count = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) {
+    const QString folder = CreateDemoDatabase();
+    const QString question =
+        QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
+    auto exitItem = [] { MainForm->FileExitItem->trigger(); };
+    // The window system's close request: the close box, Alt+F4.
+    auto closeBox = [] { MainForm->windowHandle()->close(); };
+    const struct {
+        const char* name;
+        std::function<void()> close;
+        std::vector<TModalResult> answers;
+        const char* typed;
+        bool stored;
+    } cases[] = {
+        {"Saír, Yes", exitItem, {mrYes}, "GRAVADO", true},
+        {"close box, No", closeBox, {mrNo}, "ABANDONADO", false},
+        {"close box, Yes", closeBox, {mrYes}, "FECHADO", true},
+        {"Saír, Cancel, then Saír and No", exitItem, {mrCancel, mrNo}, "CANCELADO", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentRegistry::instance().Clear();
+        dialogs->Clear();
+        dialogs->SetModalLoop(true);
+        for (TModalResult answer : c.answers)
+            dialogs->Answer(answer);
+        steps.clear();
+        hung = false;
+        bool runningAfterCancel = false;
+        const int exitCode = Start({}, [&] {
+            // A new name typed over the patient's.
+            QTest::mouseClick(MainForm->DBEdit1, Qt::LeftButton);
+            QTest::keyClick(MainForm->DBEdit1, Qt::Key_Home);
+            QTest::keyClick(MainForm->DBEdit1, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClicks(MainForm->DBEdit1, QString::fromLatin1(c.typed).toLower());
+            c.close();
+            if (MainForm && MainForm->isVisible()) {
+                runningAfterCancel = true;
+                c.close();
+            }
+        });
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_FALSE(hung) << "the program went on after its main window closed";
+        EXPECT_EQ(runningAfterCancel, c.answers.size() == 2);
+        EXPECT_EQ(dialogs->Texts(), std::vector<QString>(c.answers.size(), question));
+        EXPECT_EQ(StoredPatientsNamed(folder, QString::fromLatin1(c.typed)), c.stored ? 1 : 0);
+        EXPECT_EQ(Application, nullptr);
+    }
+}
+
+TEST_F(ProgramMainTest, ClosingTheMainWindowDuringAPreviewEndsTheProgram) {
+    CreateDemoDatabase();
+    bool previewShown = false;
+    bool previewClosedWithIt = false;
+    const int exitCode = Start({}, [&] {
+        // From inside the preview's own loop, the user closes the main window.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                QPointer<TQRPreview> preview = Relatorio->PreviewWindow();
+                previewShown = preview && preview->isVisible();
+                MainForm->close();
+                previewClosedWithIt = !preview || !preview->isVisible();
+            },
+            Qt::QueuedConnection);
+        QTest::mouseClick(MainForm->ToolButton6, Qt::LeftButton);
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(hung) << "the preview kept the program running";
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(previewClosedWithIt);
+    EXPECT_EQ(Application, nullptr);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -15,7 +18,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
 #include <map>
 
 namespace {
@@ -366,6 +372,53 @@ TEST_F(BackendTest, PreviewLoadsSavedPages) {
     EXPECT_EQ(second.CurrentPage(), 0);
     EXPECT_EQ(report::RenderPage(second.Pages().pages[1], 30),
               report::RenderPage(first.Pages().pages[1], 30));
+}
+
+TEST_F(BackendTest, PreviewShowsEveryCommandAndSavesUnderTheReportExtension) {
+    QStringList hidden;
+    bool extensionShown = true;
+    bool dialogSeen = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            TQRPreview* window = rep.PreviewWindow();
+            if (!window)
+                return;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("PreviewToolBar"));
+            for (QAction* action : toolbar->actions()) {
+                QWidget* button = toolbar->widgetForAction(action);
+                if (!action->isSeparator() && (!button || !button->isVisible()))
+                    hidden << action->text();
+            }
+            auto* extension =
+                toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            extensionShown = extension && extension->isVisible();
+
+            // The user saves the pages as "rep1", without an extension.
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    if (!files)
+                        return;
+                    dialogSeen = true;
+                    files->setDirectory(dir.path());
+                    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    QTest::keyClicks(name, QStringLiteral("rep1"));
+                    QTest::keyClick(name, Qt::Key_Return);
+                },
+                Qt::QueuedConnection);
+            window->findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+            window->close();
+        },
+        Qt::QueuedConnection);
+    rep.Preview();
+    EXPECT_EQ(hidden, QStringList());
+    EXPECT_FALSE(extensionShown);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("rep1.qrp"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("rep1"))));
 }
 
 TEST_F(BackendTest, PrintWithoutAnyPrinterDoesNothing) {

@@ -48,19 +48,28 @@ TEST_F(DBNavigatorTest, ButtonsAreEnabledByPositionAndMode) {
         {"closed", [] {}, "", "", ""},
         {"opened", [&] { OpenAll(); }, "next last insert delete edit refresh",
          "next last insert delete edit refresh", "next last refresh"},
+        // Edit on an empty data set inserts, so it stays enabled.
         {"last patient, who has no exams", [&] { pac->Last(); },
-         "first prior insert delete edit refresh", "insert refresh", "next last refresh"},
-        {"patient in edit", [&] { pac->Edit(); }, "first prior post cancel", "insert refresh",
-         "next last refresh"},
+         "first prior insert delete edit refresh", "insert edit refresh", "next last refresh"},
+        {"patient in edit", [&] { pac->Edit(); }, "first prior insert delete post cancel",
+         "insert edit refresh", "next last refresh"},
         {"exam inserted",
          [&] {
              pac->Cancel();
              exam->Insert();
          },
-         "first prior insert delete edit refresh", "post cancel", "next last refresh"},
-        {"exam cancelled", [&] { exam->Cancel(); }, "first prior insert delete edit refresh",
-         "insert refresh", "next last refresh"},
-        {"closed again", [&] { exam->Close(); }, "first prior insert delete edit refresh", "",
+         "first prior insert delete edit refresh", "insert post cancel", "next last refresh"},
+        {"exam in edit",
+         [&] {
+             exam->Cancel();
+             pac->First();
+             exam->Edit();
+         },
+         "next last insert delete edit refresh", "next last insert delete post cancel",
+         "next last refresh"},
+        {"exam cancelled", [&] { exam->Cancel(); }, "next last insert delete edit refresh",
+         "next last insert delete edit refresh", "next last refresh"},
+        {"closed again", [&] { exam->Close(); }, "next last insert delete edit refresh", "",
          "next last refresh"},
     };
     for (const auto& s : steps) {

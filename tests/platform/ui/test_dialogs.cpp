@@ -1,10 +1,15 @@
 #include "UiFixture.h"
 
+#include "platform/ui/PrintSetupDialog.h"
+
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 
@@ -244,21 +249,30 @@ TEST_F(ScreenDialogsTest, PrintDialogOffersNoRangeSelectionOrFile) {
     bool inspected = false;
     auto* poll = new QTimer(app.get());
     QObject::connect(poll, &QTimer::timeout, [&, poll] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
             return;
         poll->stop();
         inspected = true;
-        for (auto option :
-             {QAbstractPrintDialog::PrintToFile, QAbstractPrintDialog::PrintSelection,
-              QAbstractPrintDialog::PrintPageRange, QAbstractPrintDialog::PrintCurrentPage})
-            EXPECT_FALSE(dialog->testOption(option)) << option;
-        dialog->reject();
+        EXPECT_NE(qobject_cast<TPrintSetupDialog*>(modal), nullptr);
+        // Copies are the one number to type; no file name, no range.
+        QStringList numbers;
+        for (QSpinBox* spin : modal->findChildren<QSpinBox*>())
+            numbers << spin->objectName();
+        EXPECT_EQ(numbers, QStringList{QStringLiteral("Copies")});
+        EXPECT_TRUE(modal->findChildren<QCheckBox*>().isEmpty());
+        for (QLineEdit* edit : modal->findChildren<QLineEdit*>())
+            EXPECT_TRUE(qobject_cast<QSpinBox*>(edit->parentWidget()) ||
+                        qobject_cast<QComboBox*>(edit->parentWidget()))
+                << edit->objectName().toStdString();
+        modal->reject();
     });
     poll->start(0);
     QPrinter printer;
+    printer.setCopyCount(3);
     EXPECT_FALSE(Dialogs().ExecutePrintDialog(&printer));
     EXPECT_TRUE(inspected);
+    EXPECT_EQ(printer.copyCount(), 3);
     delete poll;
 }
 

@@ -1,0 +1,186 @@
+#include "platform/ui/PrintSetupDialog.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxCopies = 999;
+
+QString stateText(QPrinter::PrinterState state) {
+    switch (state) {
+    case QPrinter::Idle:
+        return QStringLiteral("Pronta");
+    case QPrinter::Active:
+        return QStringLiteral("A imprimir");
+    case QPrinter::Aborted:
+        return QStringLiteral("Parada");
+    case QPrinter::Error:
+        break;
+    }
+    return QStringLiteral("Com erro");
+}
+
+// Paper names as a Portuguese user knows them: the ISO series by their
+// codes, the American sizes by their Portuguese names, any other by its size.
+QString paperText(const QPageSize& size) {
+    switch (size.id()) {
+    case QPageSize::Letter:
+        return QStringLiteral("Carta");
+    case QPageSize::Legal:
+        return QStringLiteral("Ofício");
+    case QPageSize::Executive:
+        return QStringLiteral("Executivo");
+    case QPageSize::Tabloid:
+        return QStringLiteral("Tablóide");
+    default:
+        break;
+    }
+    const QString key = QPageSize::name(size.id());
+    static const QRegularExpression isoCode(QStringLiteral("^[ABC]\\d+$"));
+    if (size.id() != QPageSize::Custom && isoCode.match(key).hasMatch())
+        return key;
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    return QStringLiteral("%1 x %2 mm").arg(qRound(mm.width())).arg(qRound(mm.height()));
+}
+
+QLabel* valueLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent)
+    : QDialog(parent), printer_(printer) {
+    setObjectName(QStringLiteral("PrintSetupDialog"));
+    setWindowTitle(QStringLiteral("Configurar a Impressora"));
+
+    auto* printerBox = new QGroupBox(QStringLiteral("Impressora"), this);
+    auto* printerForm = new QFormLayout(printerBox);
+    name_ = new QComboBox(printerBox);
+    name_->setObjectName(QStringLiteral("PrinterName"));
+    name_->setMinimumWidth(260);
+    printerForm->addRow(QStringLiteral("&Nome:"), name_);
+    state_ = valueLabel(QStringLiteral("PrinterState"), printerBox);
+    type_ = valueLabel(QStringLiteral("PrinterType"), printerBox);
+    location_ = valueLabel(QStringLiteral("PrinterLocation"), printerBox);
+    comment_ = valueLabel(QStringLiteral("PrinterComment"), printerBox);
+    printerForm->addRow(QStringLiteral("Estado:"), state_);
+    printerForm->addRow(QStringLiteral("Tipo:"), type_);
+    printerForm->addRow(QStringLiteral("Local:"), location_);
+    printerForm->addRow(QStringLiteral("Comentário:"), comment_);
+
+    auto* paperBox = new QGroupBox(QStringLiteral("Papel"), this);
+    auto* paperForm = new QFormLayout(paperBox);
+    paper_ = new QComboBox(paperBox);
+    paper_->setObjectName(QStringLiteral("PaperSize"));
+    paperForm->addRow(QStringLiteral("&Tamanho:"), paper_);
+
+    auto* orientationBox = new QGroupBox(QStringLiteral("Orientação"), this);
+    auto* orientationLayout = new QVBoxLayout(orientationBox);
+    portrait_ = new QRadioButton(QStringLiteral("&Vertical"), orientationBox);
+    portrait_->setObjectName(QStringLiteral("Portrait"));
+    landscape_ = new QRadioButton(QStringLiteral("&Horizontal"), orientationBox);
+    landscape_->setObjectName(QStringLiteral("Landscape"));
+    orientationLayout->addWidget(portrait_);
+    orientationLayout->addWidget(landscape_);
+
+    auto* copiesBox = new QGroupBox(QStringLiteral("Cópias"), this);
+    auto* copiesForm = new QFormLayout(copiesBox);
+    copies_ = new QSpinBox(copiesBox);
+    copies_->setObjectName(QStringLiteral("Copies"));
+    copies_->setRange(1, kMaxCopies);
+    copiesForm->addRow(QStringLiteral("Número de &cópias:"), copies_);
+
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("OkButton"));
+    ok_->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(paperBox, 1);
+    lower->addWidget(orientationBox);
+    lower->addWidget(copiesBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(printerBox);
+    layout->addLayout(lower);
+    layout->addLayout(buttons);
+
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    name_->addItems(names);
+    QString current = printer_ && names.contains(printer_->printerName())
+                          ? printer_->printerName()
+                          : QPrinterInfo::defaultPrinterName();
+    connect(name_, &QComboBox::currentIndexChanged, this, &TPrintSetupDialog::showPrinter);
+    name_->setCurrentIndex(std::max(0, static_cast<int>(names.indexOf(current))));
+    showPrinter(name_->currentIndex());
+
+    const bool landscape =
+        printer_ && printer_->pageLayout().orientation() == QPageLayout::Landscape;
+    (landscape ? landscape_ : portrait_)->setChecked(true);
+    copies_->setValue(printer_ ? std::clamp(printer_->copyCount(), 1, kMaxCopies) : 1);
+    // Without a printer there is nothing to set up.
+    ok_->setEnabled(!names.isEmpty());
+    for (QWidget* control : std::initializer_list<QWidget*>{name_, paper_, copies_})
+        control->setEnabled(!names.isEmpty());
+    if (names.isEmpty())
+        state_->setText(QStringLiteral("Não há impressoras instaladas"));
+}
+
+void TPrintSetupDialog::showPrinter(int index) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name_->itemText(index));
+    state_->setText(info.isNull() ? QString() : stateText(info.state()));
+    type_->setText(info.makeAndModel());
+    location_->setText(info.location());
+    comment_->setText(info.description());
+
+    // The printer's papers: the one chosen before when it has it, else its own.
+    const QPageSize wanted = paper_->count() > 0
+                                 ? paper_->currentData().value<QPageSize>()
+                                 : (printer_ ? printer_->pageLayout().pageSize() : QPageSize());
+    paper_->clear();
+    int chosen = -1;
+    int printersOwn = 0;
+    for (const QPageSize& size : info.supportedPageSizes()) {
+        if (chosen < 0 && wanted.isValid() && size.isEquivalentTo(wanted))
+            chosen = paper_->count();
+        if (size.isEquivalentTo(info.defaultPageSize()))
+            printersOwn = paper_->count();
+        paper_->addItem(paperText(size), QVariant::fromValue(size));
+    }
+    paper_->setCurrentIndex(chosen >= 0 ? chosen : printersOwn);
+}
+
+void TPrintSetupDialog::accept() {
+    if (printer_ && name_->currentIndex() >= 0) {
+        printer_->setPrinterName(name_->currentText());
+        if (paper_->currentIndex() >= 0)
+            printer_->setPageSize(paper_->currentData().value<QPageSize>());
+        printer_->setPageOrientation(landscape_->isChecked() ? QPageLayout::Landscape
+                                                             : QPageLayout::Portrait);
+        printer_->setCopyCount(copies_->value());
+    }
+    QDialog::accept();
+}
