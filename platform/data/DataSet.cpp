@@ -280,6 +280,7 @@ void TDataSet::Edit() {
     CheckCanModify();
     if (BeforeEdit)
         BeforeEdit(this);
+    CursorRereadRow(current_);
     loadCurrent();
     original_ = buffer_;
     state_ = TDataSetState::dsEdit;

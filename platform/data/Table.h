@@ -52,6 +52,7 @@ protected:
     int CursorRefresh(int index) override;
     int CursorLocate(TField* field, const QVariant& key, TLocateOptions options) override;
     void InitNewRecord(Record& record) override;
+    void CursorRereadRow(int index) override;
 
 private:
     class MasterLink : public TDataLink {
@@ -77,6 +78,9 @@ private:
     Record readRow(Statement& statement) const;
     void bindRecord(Statement& statement, const Record& record, int first) const;
     bool touchesOrder(const Record& before, const Record& after) const;
+    bool sameKey(const Record& a, const Record& b) const;
+    // Throws unless the file's row still holds the values this program read.
+    void checkRowAsRead(qint64 rowId, const Record& asRead);
 
     bool readOnly_ = false;
     MasterLink masterLink_{this};
