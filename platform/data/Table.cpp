@@ -4,6 +4,7 @@
 #include "platform/data/ColumnTypes.h"
 #include "platform/data/Database.h"
 
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -542,4 +543,29 @@ void TTable::MasterLink::RecordChanged(TField* field) {
 void TTable::MasterLink::CheckBrowseMode() {
     if (table_->Active())
         table_->CheckBrowseMode();
+}
+
+void TTable::CreateTable() {
+    if (Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    TDatabase* database = TDatabase::Find(DatabaseName);
+    if (!database)
+        DatabaseError(QStringLiteral("Unknown database: %1").arg(DatabaseName));
+    database->Open();
+    QStringList columns;
+    for (TField* field : Fields())
+        columns << QuoteIdentifier(field->FieldName()) + QLatin1Char(' ') +
+                       ColumnTypeOf(field->DataType(), field->Size());
+    const QString name = QFileInfo(TableName).fileName().section(QLatin1Char('.'), 0, 0);
+    try {
+        WriteTransaction transaction(*database);
+        Statement(database->Handle(),
+                  QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(QuoteIdentifier(name), columns.join(QStringLiteral(", "))))
+            .Run();
+        transaction.Commit();
+    } catch (const EDBEngineError& e) {
+        throw e.WithContext(Name());
+    }
+    database->SchemaChanged();
 }

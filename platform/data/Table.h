@@ -34,6 +34,8 @@ public:
     QString MasterFields;
 
     void Loaded() override;
+    // Makes the table file from the declared fields; the table stays closed.
+    void CreateTable();
     // Moves onto the row on which another table of the same file stands.
     void GotoCurrent(TTable* source);
     qint64 CurrentRowId() const;
