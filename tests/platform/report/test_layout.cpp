@@ -180,7 +180,8 @@ TEST_F(ReportTest, AutoSizeGrowsFromTheEdgeThatTheAlignmentHolds) {
         r.label->Caption = caption;
         r.label->Alignment = c.alignment;
         r.label->AlignToBand = c.alignToBand;
-        const auto lines = r.Layout().Texts(QStringLiteral("Label"));
+        const Page page = r.Layout(); // the lines point into it
+        const auto lines = page.Texts(QStringLiteral("Label"));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0]->text, caption);
         EXPECT_NEAR(lines[0]->rect.left(), c.expectedLeft, kExact);
