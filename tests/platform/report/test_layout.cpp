@@ -561,7 +561,8 @@ TEST_F(ReportTest, TabsStopEveryHalfInchInPlainAndRichTextAndLabels) {
                     2 * kHalfInch, 0.01);
     }
     // A label's text measures its tab to the same stop.
-    const auto name = rep.Prepare().pages.at(0).Texts(QStringLiteral("QRLabel9"));
+    const report::PreparedReport prepared = rep.Prepare(); // the texts point into it
+    const auto name = prepared.pages.at(0).Texts(QStringLiteral("QRLabel9"));
     ASSERT_EQ(name.size(), 1u);
     EXPECT_NEAR(name[0]->rect.width(),
                 kHalfInch + TextWidth(QStringLiteral("b"), QFont(QStringLiteral("Arial"), 8)),
