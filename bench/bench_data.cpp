@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
          {"connect, open the patients table", "Locate by name prefix",
           "move the patients one row (exams follow)", "open the all-exams list, read 50 rows",
           "21-column search, all matching rows", "search window, a text that matches nothing",
-          "search window, empty text: first screen"})
+          "search window, empty text: first screen", "store an edited patient (row checked first)"})
         rows.push_back(bench::Row{what, {}, {}});
     // Beginnings of names as a user types them, one that no name has.
     const QStringList prefixes = {QStringLiteral("mar"),   QStringLiteral("JOS"),
@@ -99,6 +99,20 @@ int main(int argc, char** argv) {
         }));
         const std::vector<QByteArray> patterns(kPatientSearchConditions, pattern);
         rows[4].raw.push_back(timeMs([&] { raw.steps(PatientSearchStatement(), patterns); }));
+
+        // A store compares the file's row with the one read, in one transaction;
+        // both sides wait for the disk as the program does.
+        const QString name = dm->TablePacNOME->AsString();
+        raw.steps(QStringLiteral("PRAGMA synchronous=FULL"));
+        rows[7].ours.push_back(timeMs([&] {
+            dm->TablePac->Edit();
+            dm->TablePacNOME->SetAsString(name);
+            dm->TablePac->Post();
+        }));
+        rows[7].raw.push_back(timeMs([&] {
+            raw.steps(QStringLiteral("update bddid set NOME = ?1 where NF = ?2"),
+                      {name.toUtf8(), nf});
+        }));
 
         // The window's own search, shown on the screen: a click, then what
         // the grid paints.

@@ -211,6 +211,9 @@ void TDataModule1::declareComponents() {
     Database2->SetDatabaseName(kDatabaseName);
     Database2->LoginPrompt = false;
     Database2->ConnectedAtLoad = true;
+    // A file without the exam types is not this database (its open would fail
+    // anyway): it is refused before the connection changes anything in it.
+    Database2->RequiredTables = {QStringLiteral("TipoExame.db")};
 
     TablePac = makeTable(this, "TablePac", "Bddid.DB");
     TablePac->IndexName = QStringLiteral("BDDIDEX_NO");
@@ -271,6 +274,7 @@ void TDataModule1::declareComponents() {
     TablePacCODIGO = field(TablePac, "NF");
     TablePacNOME = field(TablePac, "NOME");
     TablePacDNASC = field(TablePac, "DNASC");
+    TablePacDNASC->SetTwoDigitYearsInPast(true); // a birth date
     TableEcoCodigoPaciente = field(TableEco, "CodigoPaciente");
     TableEcoCodigoExame = field(TableEco, "CodigoExame");
     TableEcoIdade = field(TableEco, "Idade");
@@ -297,10 +301,36 @@ void TDataModule1::DataModule1Create(QObject*) {
     // own journal files are never touched.
     QFile::remove(QStringLiteral("Paradox.lck"));
     QFile::remove(QStringLiteral("Pdoxusrs.lck"));
-    RunSQLIgnoringErrors(QStringLiteral("alter table eco add tecnico integer"));
+    // A clinic's existing database lacks the technician column and our
+    // conclusions table: both are added quietly. A file that another program
+    // is writing, or that cannot be written, is worth a word: the warnings
+    // that may follow would not say why.
+    bool inUse = !ignoringErrors([this] {
+        RunSQL(QStringLiteral("alter table eco add tecnico integer"), QVariant(), false);
+    });
+    if (Database2->SqlTableName(TableConc->TableName).isEmpty())
+        inUse = !ignoringErrors([this] { TableConc->CreateTable(); }) || inUse;
+    if (inUse)
+        ShowMessage(
+            QStringLiteral("ATENÇÃO:\r\rA base de dados está a ser usada por outro programa "
+                           "e não pôde ser actualizada.\rFeche o outro programa e volte a "
+                           "abrir este."));
+    if (Database2->ReadOnly())
+        ShowMessage(QStringLiteral("ATENÇÃO:\r\rA base de dados só pode ser lida: nenhuma "
+                                   "alteração poderá ser gravada."));
     for (QObject* table : {TablePac, TableSS, TableEco, TableFrase, TableMed})
         OpenOrWarn(table);
     OpenOrWarn(TableConc);
+}
+
+bool TDataModule1::ignoringErrors(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EDBEngineError& e) {
+        return !e.InUse;
+    } catch (...) {
+    }
+    return true;
 }
 
 bool TDataModule1::RunSQL(const QString& statement, const QVariant& value, bool open) {
@@ -319,10 +349,7 @@ bool TDataModule1::RunSQL(const QString& statement, const QVariant& value, bool 
 }
 
 void TDataModule1::RunSQLIgnoringErrors(const QString& statement) {
-    try {
-        RunSQL(statement, QVariant(), false);
-    } catch (...) {
-    }
+    ignoringErrors([&] { RunSQL(statement, QVariant(), false); });
 }
 
 void TDataModule1::OpenOrWarn(QObject* component) {

@@ -84,6 +84,8 @@ public:
 
 private:
     void declareComponents();
+    // Runs a step and swallows its errors; false when another program held the file.
+    static bool ignoringErrors(const std::function<void()>& step);
 };
 
 extern TDataModule1* DataModule1;

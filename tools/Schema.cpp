@@ -1,3 +1,4 @@
+#include "platform/data/ColumnTypes.h"
 #include "tools/DbAdmin.h"
 #include "tools/Sqlite.h"
 
@@ -10,17 +11,18 @@ namespace dbadmin {
 
 namespace {
 
-const QString kAutoInc = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-const QString kMemo = QStringLiteral("TEXT");
-const QString kFloat = QStringLiteral("FLOAT");
-const QString kSmallint = QStringLiteral("SMALLINT");
-const QString kInteger = QStringLiteral("INTEGER");
-const QString kLogical = QStringLiteral("BOOLEAN");
-const QString kDate = QStringLiteral("DATE");
-const QString kDateTime = QStringLiteral("TIMESTAMP");
+// The engine's own column types, as the program creates a table it lacks.
+const QString kAutoInc = ColumnTypeOf(TFieldType::ftAutoInc);
+const QString kMemo = ColumnTypeOf(TFieldType::ftMemo);
+const QString kFloat = ColumnTypeOf(TFieldType::ftFloat);
+const QString kSmallint = ColumnTypeOf(TFieldType::ftSmallint);
+const QString kInteger = ColumnTypeOf(TFieldType::ftInteger);
+const QString kLogical = ColumnTypeOf(TFieldType::ftBoolean);
+const QString kDate = ColumnTypeOf(TFieldType::ftDate);
+const QString kDateTime = ColumnTypeOf(TFieldType::ftDateTime);
 
 QString text(int width) {
-    return QStringLiteral("VARCHAR(%1)").arg(width);
+    return ColumnTypeOf(TFieldType::ftString, width);
 }
 
 QList<ColumnDef> patientColumns() {

@@ -111,7 +111,10 @@ void SetClock(std::function<TDateTime()> clock) {
 }
 
 TFormatSettings SystemFormatSettings() {
-    QLocale locale = QLocale::system();
+    return FormatSettingsOf(QLocale::system());
+}
+
+TFormatSettings FormatSettingsOf(const QLocale& locale) {
     TFormatSettings s;
     s.ShortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     s.LongDateFormat = locale.dateFormat(QLocale::LongFormat);
@@ -170,7 +173,7 @@ QString dateOrder(const QString& pattern) {
 int expandYear(int year, int digits) {
     if (digits > 2)
         return year;
-    int current = QDate::currentDate().year();
+    int current = DateOf(Date()).year();
     int century = current - current % 100;
     int candidate = century + year;
     if (candidate > current + 50)
@@ -184,7 +187,7 @@ int expandYear(int year, int digits) {
     throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
 }
 
-bool parseDate(const QString& text, TDateTime* out) {
+bool parseDate(const QString& text, TDateTime* out, bool yearsInPast) {
     static const QRegularExpression parts(QStringLiteral("^(\\d{1,4})\\D(\\d{1,2})\\D(\\d{1,4})$"));
     QRegularExpressionMatch m = parts.match(text);
     if (!m.hasMatch())
@@ -204,6 +207,12 @@ bool parseDate(const QString& text, TDateTime* out) {
         }
     }
     QDate date(expandYear(y, yDigits), mo, d);
+    if (yearsInPast && yDigits <= 2) {
+        const QDate today = DateOf(Date());
+        date = QDate(today.year() - today.year() % 100 + y, mo, d);
+        if (date.isValid() && date > today)
+            date = date.addYears(-100);
+    }
     if (!date.isValid())
         return false;
     *out = FromQDate(date);
@@ -226,25 +235,53 @@ bool parseTime(const QString& text, TDateTime* out) {
 
 } // namespace
 
-TDateTime StrToDate(const QString& text) {
+TDateTime StrToDate(const QString& text, bool yearsInPast) {
     TDateTime value;
-    if (!parseDate(text.trimmed(), &value))
+    if (!parseDate(text.trimmed(), &value, yearsInPast))
         badDate(text);
     return value;
 }
 
-TDateTime StrToDateTime(const QString& text) {
+TDateTime StrToDateTime(const QString& text, bool yearsInPast) {
     QString t = text.trimmed();
     int blank = t.indexOf(QLatin1Char(' '));
     TDateTime date, time = 0;
     if (blank < 0) {
-        if (!parseDate(t, &date))
+        if (!parseDate(t, &date, yearsInPast))
             badDate(text);
         return date;
     }
-    if (!parseDate(t.left(blank), &date) || !parseTime(t.mid(blank + 1).trimmed(), &time))
+    if (!parseDate(t.left(blank), &date, yearsInPast) ||
+        !parseTime(t.mid(blank + 1).trimmed(), &time))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     return date < 0 ? date - time : date + time;
+}
+
+QString DateToEditStr(TDateTime value) {
+    const QString pattern = FormatSettings().ShortDateFormat;
+    // The short date's own separator, unless it is a blank or none (the C
+    // locale's "d MMM yyyy").
+    QChar separator = QLatin1Char('/');
+    for (QChar c : pattern)
+        if (c.isPunct()) {
+            separator = c;
+            break;
+        }
+    QStringList parts;
+    for (QChar part : dateOrder(pattern))
+        parts << (part == QLatin1Char('D')   ? QStringLiteral("dd")
+                  : part == QLatin1Char('M') ? QStringLiteral("MM")
+                                             : QStringLiteral("yyyy"));
+    return QLocale::c().toString(DateOf(value), parts.join(separator));
+}
+
+QString DateTimeToEditStr(TDateTime value) {
+    const QTime time = TimeOf(value);
+    QString text = DateToEditStr(value);
+    if (time.msecsSinceStartOfDay() != 0)
+        text += QLatin1Char(' ') + time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz")
+                                                             : QStringLiteral("HH:mm:ss"));
+    return text;
 }
 
 QString DateToIso(TDateTime value) {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <functional>
 
@@ -43,14 +44,22 @@ struct TFormatSettings {
 const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
 TFormatSettings SystemFormatSettings();
+TFormatSettings FormatSettingsOf(const QLocale& locale);
 
 QString DateToStr(TDateTime value);
 QString TimeToStr(TDateTime value);
 // Date, then the time of day unless it is exactly midnight.
 QString DateTimeToStr(TDateTime value);
-// Parses a short-date text (with an optional long-time part); throws EConvertError.
-TDateTime StrToDate(const QString& text);
-TDateTime StrToDateTime(const QString& text);
+// The texts offered for editing: the short date's order and separator with
+// every part a number and the year in four digits, then a 24-hour time unless
+// midnight. They parse back to the same value whatever the locale.
+QString DateToEditStr(TDateTime value);
+QString DateTimeToEditStr(TDateTime value);
+// Parses a short-date text (with an optional long-time part); throws
+// EConvertError. A two-digit year falls within 50 years of this one, or, with
+// `yearsInPast`, on the latest such date that is not after today.
+TDateTime StrToDate(const QString& text, bool yearsInPast = false);
+TDateTime StrToDateTime(const QString& text, bool yearsInPast = false);
 
 // Storage forms kept in the database file: ISO text that sorts correctly.
 QString DateToIso(TDateTime value);

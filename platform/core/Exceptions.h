@@ -32,7 +32,15 @@ public:
 // Errors that come from the storage engine itself (SQL errors, I/O, busy file).
 class EDBEngineError : public EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    explicit EDBEngineError(QString message, bool inUse = false)
+        : EDatabaseError(std::move(message)), InUse(inUse) {}
+    // The same error with a component's name before its text.
+    EDBEngineError WithContext(const QString& context) const {
+        return EDBEngineError(context + QStringLiteral(": ") + Message, InUse);
+    }
+
+    // Another program holds the file's lock: trying again later may succeed.
+    bool InUse;
 };
 
 class EConvertError : public Exception {

@@ -58,6 +58,31 @@ bool KindMatchesColumn(TFieldType kind, const QString& declType, bool rowIdAlias
     return false;
 }
 
+QString ColumnTypeOf(TFieldType kind, int size) {
+    switch (kind) {
+    case TFieldType::ftString:
+        return QStringLiteral("VARCHAR(%1)").arg(size);
+    case TFieldType::ftFloat:
+        return QStringLiteral("FLOAT");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("SMALLINT");
+    case TFieldType::ftInteger:
+        return QStringLiteral("INTEGER");
+    case TFieldType::ftAutoInc:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case TFieldType::ftBoolean:
+        return QStringLiteral("BOOLEAN");
+    case TFieldType::ftDate:
+        return QStringLiteral("DATE");
+    case TFieldType::ftDateTime:
+        return QStringLiteral("TIMESTAMP");
+    case TFieldType::ftMemo:
+    case TFieldType::ftUnknown:
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
 TFieldType KindOfColumn(const QString& declType, bool rowIdAlias, int* size) {
     int n = 0;
     const QString t = baseType(declType, &n);

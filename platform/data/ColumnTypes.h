@@ -8,6 +8,8 @@
 // Whether a column declared as `declType` can hold a field of `kind`; an
 // empty declared type (an expression in a query) holds anything.
 bool KindMatchesColumn(TFieldType kind, const QString& declType, bool rowIdAlias);
+// The declared SQL type that a new column of `kind` gets (`size`: text width).
+QString ColumnTypeOf(TFieldType kind, int size = 0);
 // The field kind for a column when no field is declared; `size` gets the text width.
 TFieldType KindOfColumn(const QString& declType, bool rowIdAlias, int* size);
 // A stored column value in the field kind's in-memory form.

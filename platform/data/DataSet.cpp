@@ -280,6 +280,7 @@ void TDataSet::Edit() {
     CheckCanModify();
     if (BeforeEdit)
         BeforeEdit(this);
+    CursorRereadRow(current_);
     loadCurrent();
     original_ = buffer_;
     state_ = TDataSetState::dsEdit;
@@ -431,7 +432,14 @@ bool TDataSet::Locate(const QString& keyField, const QVariant& keyValue, TLocate
         keyValue.typeId() == QMetaType::Double &&
         keyValue.toDouble() != std::trunc(keyValue.toDouble()))
         return false;
-    QVariant key = LocateKeyFor(field, keyValue);
+    QVariant key;
+    try {
+        key = LocateKeyFor(field, keyValue);
+    } catch (const EConvertError&) {
+        return false; // a key the field cannot hold is on no row
+    } catch (const EDatabaseError&) {
+        return false;
+    }
     int index = CursorLocate(field, key, options);
     if (index < 0)
         return false;

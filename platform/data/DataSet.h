@@ -108,6 +108,14 @@ protected:
     virtual int CursorLocate(TField* field, const QVariant& key, TLocateOptions options);
     // A new record's initial values (a detail sets its master key here).
     virtual void InitNewRecord(Record& record) {}
+    // Reads a row afresh, so that an edit starts from the stored values;
+    // throws when the row is no longer the one shown.
+    virtual void CursorRereadRow(int index) {}
+    // The current row as it was read: the values at the start of an edit, or
+    // the ones shown. A store or delete may check the file still holds them.
+    const Record& RecordAsRead() const {
+        return state_ == TDataSetState::dsEdit ? original_ : buffer_;
+    }
 
     void CheckActive() const;
     void CheckCanModify() const;

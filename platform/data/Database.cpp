@@ -128,15 +128,94 @@ void TDatabase::Open() {
     if (rc != SQLITE_OK)
         fail(QStringLiteral("the database file %1 cannot be opened").arg(path));
     sqlite3_busy_timeout(db, 5000);
+    // Only reads until the file is known to be ours: a file we refuse stays as it was.
+    rc = sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("the file %1 is not a usable database").arg(path));
+    try {
+        checkRequiredTables(db, path);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
     // Write-ahead log with full sync: a power cut loses at most the row being
     // stored and never damages the file; readers and the writer do not block.
-    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA schema_version;";
+    // A file that cannot be written keeps its journal mode.
+    const char* setup = sqlite3_db_readonly(db, "main") == 1
+                            ? "PRAGMA synchronous=FULL;"
+                            : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
     rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("the file %1 is not a usable database").arg(path));
     sqlite3_create_function_v2(db, "ulmaro_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                foldFunction, nullptr, nullptr, nullptr);
     db_ = db;
+    fileName_ = path;
+}
+
+void TDatabase::checkRequiredTables(sqlite3* db, const QString& path) const {
+    QStringList missing;
+    Statement find(
+        db, QStringLiteral(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
+    for (const QString& table : RequiredTables) {
+        find.Reset();
+        find.Bind(1, QFileInfo(table).fileName().section(QLatin1Char('.'), 0, 0));
+        if (!find.Step())
+            missing << table;
+    }
+    if (!missing.isEmpty())
+        connectionError(AliasName, QStringLiteral("the file %1 is not this database: it has no "
+                                                  "table %2; nothing in it was changed")
+                                       .arg(path, missing.join(QStringLiteral(", "))));
+}
+
+bool TDatabase::ReadOnly() const {
+    if (!db_)
+        return false;
+    return sqlite3_db_readonly(db_, "main") == 1 ||
+           !QFileInfo(QFileInfo(fileName_).absolutePath()).isWritable();
+}
+
+void TDatabase::CheckFileInPlace() const {
+    int moved = 0;
+    if (sqlite3_file_control(Handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+        !moved)
+        return;
+    throw EDatabaseError(
+        QStringLiteral("The database file %1 was moved or deleted while the program was running; "
+                       "nothing was stored. Close the program and restore the file.")
+            .arg(QDir::toNativeSeparators(fileName_)));
+}
+
+WriteTransaction::WriteTransaction(const TDatabase& database) : db_(database.Handle()) {
+    if (sqlite3_get_autocommit(db_)) {
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            ThrowSqliteError(db_, rc);
+        open_ = true;
+    }
+    try {
+        database.CheckFileInPlace();
+    } catch (...) {
+        if (open_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (open_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void WriteTransaction::Commit() {
+    if (!open_)
+        return;
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(db_, rc);
+    open_ = false;
 }
 
 void TDatabase::Close() {
@@ -145,6 +224,7 @@ void TDatabase::Close() {
     // Statements still held by tables are finalized by them; close_v2 waits for that.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    fileName_.clear();
 }
 
 sqlite3* TDatabase::Handle() const {

@@ -30,6 +30,9 @@ public:
     void SetDatabaseName(const QString& name);
     // Connects at load time when set before the layout finishes loading.
     bool ConnectedAtLoad = false;
+    // Table files that a database file must hold to be taken for this one;
+    // a file without them is refused before anything in it is changed.
+    QStringList RequiredTables;
 
     bool Connected() const { return db_ != nullptr; }
     void SetConnected(bool connected);
@@ -38,6 +41,12 @@ public:
     void Loaded() override;
 
     sqlite3* Handle() const; // throws when not connected
+    QString FileName() const { return fileName_; }
+    // The file cannot be written (its permissions or its folder's).
+    bool ReadOnly() const;
+    // Throws when the file the connection holds is no longer the one at its
+    // path (moved or deleted while the program runs): a write would vanish.
+    void CheckFileInPlace() const;
     // The SQL name of a table file ("eco.DB" -> "eco"), found without regard
     // to case; empty when the database has no such table.
     QString SqlTableName(const QString& tableFileName);
@@ -49,7 +58,27 @@ public:
     static TDatabase* Find(const QString& databaseName);
 
 private:
+    void checkRequiredTables(sqlite3* db, const QString& path) const;
+
     QString databaseName_;
+    QString fileName_;
     sqlite3* db_ = nullptr;
     int schemaVersion_ = 0;
+};
+
+// One write to the file: takes the write lock at once (waiting for another
+// program as long as the busy timeout allows), checks that the file is still
+// in place, and rolls back unless committed. Inside a transaction that is
+// already open it only checks the file.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(const TDatabase& database);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void Commit();
+
+private:
+    sqlite3* db_;
+    bool open_ = false;
 };

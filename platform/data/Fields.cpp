@@ -45,6 +45,28 @@ TField::TField(TDataSet* dataSet, const QString& componentName, const QString& f
 
 TField* CreateField(TDataSet* dataSet, const QString& componentName, const QString& fieldName,
                     TFieldType type, int size) {
+    switch (type) {
+    case TFieldType::ftString:
+        return new TStringField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftSmallint:
+        return new TSmallintField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftInteger:
+        return new TIntegerField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftFloat:
+        return new TFloatField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftBoolean:
+        return new TBooleanField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftDate:
+        return new TDateField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftDateTime:
+        return new TDateTimeField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftAutoInc:
+        return new TAutoIncField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftMemo:
+        return new TMemoField(dataSet, componentName, fieldName, size);
+    case TFieldType::ftUnknown:
+        break;
+    }
     return new TField(dataSet, componentName, fieldName, type, size);
 }
 
@@ -191,6 +213,17 @@ QString TField::DisplayText() const {
     return TextOf(Value(), true);
 }
 
+QString TField::Text() const {
+    const QVariant value = Value();
+    if (!value.isValid())
+        return QString();
+    if (type_ == TFieldType::ftDate)
+        return DateToEditStr(value.toDouble());
+    if (type_ == TFieldType::ftDateTime)
+        return DateTimeToEditStr(value.toDouble());
+    return DisplayText();
+}
+
 void TField::checkRange(qint64 value) const {
     qint64 low = std::numeric_limits<qint32>::min(), high = std::numeric_limits<qint32>::max();
     if (type_ == TFieldType::ftSmallint) {
@@ -204,6 +237,14 @@ void TField::checkRange(qint64 value) const {
                 .arg(DisplayName())
                 .arg(low)
                 .arg(high));
+}
+
+void TField::checkDateRange(double value) const {
+    // Years 1 to 9999: what the file's date text can hold.
+    constexpr double kFirstDay = -693593.0, kAfterLastDay = 2958466.0;
+    if (!(value >= kFirstDay && value < kAfterLastDay))
+        throw EConvertError(QStringLiteral("%1 is not a valid date for field '%2'")
+                                .arg(QString::number(value, 'g', 15), DisplayName()));
 }
 
 QVariant TField::fromText(const QString& text) const {
@@ -255,9 +296,9 @@ QVariant TField::fromText(const QString& text) const {
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     }
     case TFieldType::ftDate:
-        return DatePart(StrToDate(t));
+        return DatePart(StrToDate(t, twoDigitYearsInPast_));
     case TFieldType::ftDateTime:
-        return StrToDateTime(t);
+        return StrToDateTime(t, twoDigitYearsInPast_);
     default:
         break;
     }
@@ -290,22 +331,27 @@ QVariant TField::Convert(const QVariant& value) const {
         checkRange(n);
         return QVariant(static_cast<int>(n));
     }
-    case TFieldType::ftFloat:
+    case TFieldType::ftFloat: {
         if (id == QMetaType::Bool)
             return value.toBool() ? 1.0 : 0.0;
-        return value.toDouble();
+        // The file keeps no NaN (it would store an empty value) nor infinity.
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            throw EConvertError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+        return d;
+    }
     case TFieldType::ftBoolean:
         return value.toBool();
     case TFieldType::ftDate:
-        if (id == QMetaType::QDate || id == QMetaType::QDateTime)
-            return FromQDate(value.toDate());
-        return DatePart(value.toDouble());
-    case TFieldType::ftDateTime:
-        if (id == QMetaType::QDate)
-            return FromQDate(value.toDate());
-        if (id == QMetaType::QDateTime)
-            return FromQDateTime(value.toDateTime());
-        return value.toDouble();
+    case TFieldType::ftDateTime: {
+        if ((id == QMetaType::QDate || id == QMetaType::QDateTime) && !value.toDate().isValid())
+            throw EConvertError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+        double d = id == QMetaType::QDate       ? FromQDate(value.toDate())
+                   : id == QMetaType::QDateTime ? FromQDateTime(value.toDateTime())
+                                                : value.toDouble();
+        checkDateRange(d);
+        return type_ == TFieldType::ftDate ? DatePart(d) : d;
+    }
     case TFieldType::ftUnknown:
         break;
     }

@@ -70,8 +70,14 @@ public:
     bool AsBoolean() const;
     // The text shown: display format, short date, time unless midnight.
     QString DisplayText() const;
-    // The text offered for editing (without an edit format, the display text).
-    QString Text() const { return DisplayText(); }
+    // The text offered for editing: the display text, except that a date
+    // shows every part as a number and its year in four digits, so that the
+    // text always reads back as the same value.
+    QString Text() const;
+    // A two-digit year typed into this date never gives a day after today
+    // (a birth date).
+    bool TwoDigitYearsInPast() const { return twoDigitYearsInPast_; }
+    void SetTwoDigitYearsInPast(bool inPast) { twoDigitYearsInPast_ = inPast; }
 
     // Writing: the data set must be in edit or insert mode; a value that
     // does not convert or fits no range is refused and the field keeps its value.
@@ -93,6 +99,7 @@ private:
     friend class TDataSet;
     QVariant fromText(const QString& text) const;
     void checkRange(qint64 value) const;
+    void checkDateRange(double value) const;
 
     TDataSet* dataSet_;
     QString fieldName_;
@@ -104,6 +111,7 @@ private:
     bool required_ = false;
     bool readOnly_ = false;
     bool visible_ = true;
+    bool twoDigitYearsInPast_ = false;
     int displayWidth_ = 0;
 };
 

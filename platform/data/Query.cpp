@@ -161,17 +161,18 @@ Statement TQuery::prepareAndBind() {
             statement.Bind(i + 1, Params[i].BindValue());
         return statement;
     } catch (const EDBEngineError& e) {
-        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+        throw e.WithContext(Name());
     }
 }
 
 void TQuery::ExecSQL() {
     Close();
     Statement statement = prepareAndBind();
+    database()->CheckFileInPlace();
     try {
         statement.Run();
     } catch (const EDBEngineError& e) {
-        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+        throw e.WithContext(Name());
     }
     // The schema may have changed (ALTER TABLE); tables bind it afresh on open.
     database()->SchemaChanged();
@@ -239,7 +240,7 @@ bool TQuery::fetchOne() {
         row = statement_.Step();
     } catch (const EDBEngineError& e) {
         done_ = true;
-        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+        throw e.WithContext(Name());
     }
     if (!row) {
         done_ = true;

@@ -8,14 +8,15 @@
 void ThrowSqliteError(sqlite3* db, int code, const QString& context) {
     QString message =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
-    int primary = code & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    const int primary = code & 0xff;
+    const bool inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    if (inUse)
         message =
             QStringLiteral("The database is in use by another program; try again in a moment (%1)")
                 .arg(message);
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
-    throw EDBEngineError(message);
+    throw EDBEngineError(message, inUse);
 }
 
 QString QuoteIdentifier(const QString& name) {

@@ -4,6 +4,7 @@
 #include "platform/data/ColumnTypes.h"
 #include "platform/data/Database.h"
 
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -314,28 +315,69 @@ bool TTable::touchesOrder(const Record& before, const Record& after) const {
     return false;
 }
 
+bool TTable::sameKey(const Record& a, const Record& b) const {
+    // A row's key: the fields that identify it and can never be empty.
+    for (TField* field : Fields())
+        if ((field->Required() || field->DataType() == TFieldType::ftAutoInc) &&
+            a.value(field->Index()) != b.value(field->Index()))
+            return false;
+    return true;
+}
+
+void TTable::CursorRereadRow(int index) {
+    if (!CursorHasRow(index))
+        return;
+    // Another program may have removed the row, its number then given to a
+    // new row: an edit must not start on that one.
+    const qint64 rowId = keys_[index];
+    const Record shown = RecordAsRead();
+    cache_.erase(rowId);
+    if (!sameKey(CursorRow(index), shown)) {
+        // Until a refresh the view keeps the row it knew, not the stranger.
+        cache_[rowId] = shown;
+        DatabaseError(QStringLiteral("Record not found: it was removed by another program"));
+    }
+}
+
+void TTable::checkRowAsRead(qint64 rowId, const Record& asRead) {
+    fetchRow_.Reset();
+    fetchRow_.Bind(1, rowId);
+    const bool found = fetchRow_.Step();
+    const Record stored = found ? readRow(fetchRow_) : Record();
+    fetchRow_.Reset();
+    if (found && stored == asRead)
+        return;
+    if (!found || !sameKey(stored, asRead))
+        DatabaseError(QStringLiteral("Record not found: it was removed by another program"));
+    cache_.erase(rowId); // a cancel then shows what the other program stored
+    throw EDatabaseError(
+        QStringLiteral("Couldn't perform the edit because another user changed the record."));
+}
+
 int TTable::CursorPost(const Record& record, bool inserting, int index) {
     sqlite3* db = database_->Handle();
     try {
+        WriteTransaction transaction(*database_);
         if (inserting) {
             insertRow_.Reset();
             bindRecord(insertRow_, record, 1);
             insertRow_.Run();
             insertRow_.Reset();
             const qint64 rowId = sqlite3_last_insert_rowid(db);
+            transaction.Commit();
             readKeys();
             int at = indexOfRowId(rowId);
             return at >= 0 ? at : std::min(index, static_cast<int>(keys_.size()) - 1);
         }
         const qint64 rowId = keys_.at(index);
-        const Record before = CursorRow(index);
+        const Record before = RecordAsRead();
+        checkRowAsRead(rowId, before);
         updateRow_.Reset();
         bindRecord(updateRow_, record, 1);
         updateRow_.Bind(columnNames_.size() + 1, rowId);
         updateRow_.Run();
         updateRow_.Reset();
-        if (sqlite3_changes(db) == 0)
-            DatabaseError(QStringLiteral("Record not found: it was removed by another program"));
+        transaction.Commit();
         cache_.erase(rowId);
         if (!touchesOrder(before, record))
             return index;
@@ -345,20 +387,23 @@ int TTable::CursorPost(const Record& record, bool inserting, int index) {
     } catch (const EDBEngineError& e) {
         insertRow_.Reset();
         updateRow_.Reset();
-        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+        throw e.WithContext(Name());
     }
 }
 
 int TTable::CursorDelete(int index) {
     const qint64 rowId = keys_.at(index);
     try {
+        WriteTransaction transaction(*database_);
+        checkRowAsRead(rowId, RecordAsRead());
         deleteRow_.Reset();
         deleteRow_.Bind(1, rowId);
         deleteRow_.Run();
         deleteRow_.Reset();
+        transaction.Commit();
     } catch (const EDBEngineError& e) {
         deleteRow_.Reset();
-        throw EDBEngineError(Name() + QStringLiteral(": ") + e.Message);
+        throw e.WithContext(Name());
     }
     keys_.erase(keys_.begin() + index);
     cache_.erase(rowId);
@@ -498,4 +543,29 @@ void TTable::MasterLink::RecordChanged(TField* field) {
 void TTable::MasterLink::CheckBrowseMode() {
     if (table_->Active())
         table_->CheckBrowseMode();
+}
+
+void TTable::CreateTable() {
+    if (Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    TDatabase* database = TDatabase::Find(DatabaseName);
+    if (!database)
+        DatabaseError(QStringLiteral("Unknown database: %1").arg(DatabaseName));
+    database->Open();
+    QStringList columns;
+    for (TField* field : Fields())
+        columns << QuoteIdentifier(field->FieldName()) + QLatin1Char(' ') +
+                       ColumnTypeOf(field->DataType(), field->Size());
+    const QString name = QFileInfo(TableName).fileName().section(QLatin1Char('.'), 0, 0);
+    try {
+        WriteTransaction transaction(*database);
+        Statement(database->Handle(),
+                  QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(QuoteIdentifier(name), columns.join(QStringLiteral(", "))))
+            .Run();
+        transaction.Commit();
+    } catch (const EDBEngineError& e) {
+        throw e.WithContext(Name());
+    }
+    database->SchemaChanged();
 }

@@ -34,6 +34,8 @@ public:
     QString MasterFields;
 
     void Loaded() override;
+    // Makes the table file from the declared fields; the table stays closed.
+    void CreateTable();
     // Moves onto the row on which another table of the same file stands.
     void GotoCurrent(TTable* source);
     qint64 CurrentRowId() const;
@@ -52,6 +54,7 @@ protected:
     int CursorRefresh(int index) override;
     int CursorLocate(TField* field, const QVariant& key, TLocateOptions options) override;
     void InitNewRecord(Record& record) override;
+    void CursorRereadRow(int index) override;
 
 private:
     class MasterLink : public TDataLink {
@@ -77,6 +80,9 @@ private:
     Record readRow(Statement& statement) const;
     void bindRecord(Statement& statement, const Record& record, int first) const;
     bool touchesOrder(const Record& before, const Record& after) const;
+    bool sameKey(const Record& a, const Record& b) const;
+    // Throws unless the file's row still holds the values this program read.
+    void checkRowAsRead(qint64 rowId, const Record& asRead);
 
     bool readOnly_ = false;
     MasterLink masterLink_{this};

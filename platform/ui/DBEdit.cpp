@@ -79,8 +79,12 @@ TDBEdit::~TDBEdit() = default;
 void TDBEdit::showField() {
     TField* field = Field();
     QString shown;
+    // A date keeps its four-digit year in the box: two digits would hide
+    // the century that a store keeps.
+    const bool date = field && (field->DataType() == TFieldType::ftDate ||
+                                field->DataType() == TFieldType::ftDateTime);
     if (field)
-        shown = entered_ ? field->Text() : field->DisplayText();
+        shown = entered_ || date ? field->Text() : field->DisplayText();
     const bool text = field && field->DataType() == TFieldType::ftString && field->Size() > 0;
     const int maximum = text ? field->Size() : 32767;
     if (maxLength() != maximum) // setting it again would drop the selection

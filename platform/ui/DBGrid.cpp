@@ -773,7 +773,10 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
     // The cell editor leaving for another control leaves the grid as well.
-    if (delegate_ && watched == delegate_->editor && event->type() == QEvent::FocusOut &&
+    // An editor being destroyed is no longer a line edit: reading the guarded
+    // pointer then would cast it to one.
+    if (delegate_ && event->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(watched) &&
+        watched == delegate_->editor &&
         !IsWindowFocusChange(static_cast<QFocusEvent*>(event)->reason()))
         leftGrid();
     return QTableView::eventFilter(watched, event);

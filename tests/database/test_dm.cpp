@@ -7,9 +7,14 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +86,41 @@ protected:
     std::unique_ptr<TDataModule1> module;
 };
 
+// Makes a file unwritable for this process, even for root (the immutable
+// flag), and undoes it afterwards.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const QString& file) : file_(file) {
+        QFile::setPermissions(file_, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        if (geteuid() == 0)
+            setImmutable(true);
+        int fd = ::open(QFile::encodeName(file_).constData(), O_RDWR);
+        applied_ = fd < 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~ReadOnlyFile() {
+        setImmutable(false);
+        QFile::setPermissions(file_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    bool Applied() const { return applied_; }
+
+private:
+    void setImmutable(bool on) {
+        int fd = ::open(QFile::encodeName(file_).constData(), O_RDONLY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    QString file_;
+    bool applied_ = false;
+};
+
 const QString kTecnicoStatement = QStringLiteral("alter table eco add tecnico integer");
 
 TEST_F(DataModuleTest, DeclaresEveryExamFieldInTheFilesOrder) {
@@ -96,6 +136,15 @@ TEST_F(DataModuleTest, DeclaresEveryExamFieldInTheFilesOrder) {
     EXPECT_EQ(dm->TableEco->FieldByName(QStringLiteral("gradveaomax"))->DisplayLabel(),
               QStringLiteral("máximo"));
     EXPECT_EQ(dm->TableEcoPeso->DisplayFormat(), QStringLiteral("###,###"));
+    EXPECT_TRUE(dynamic_cast<TSmallintField*>(dm->TableEcoPeso));
+    EXPECT_TRUE(dynamic_cast<TFloatField*>(dm->TableEcoExecutor));
+    EXPECT_TRUE(dynamic_cast<TDateField*>(dm->TableEcoDataExame));
+    EXPECT_TRUE(dynamic_cast<TDateTimeField*>(dm->TablePacDNASC));
+    EXPECT_TRUE(dynamic_cast<TMemoField*>(dm->TableEcoEco1));
+    EXPECT_TRUE(dynamic_cast<TStringField*>(dm->TablePacNOME));
+    EXPECT_TRUE(dynamic_cast<TAutoIncField*>(dm->TablePacCODIGO));
+    EXPECT_TRUE(dynamic_cast<TBooleanField*>(dm->TableEco->FieldByName(QStringLiteral("Dcc"))));
+    EXPECT_TRUE(dynamic_cast<TIntegerField*>(dm->TableEco->FieldByName(QStringLiteral("tecnico"))));
     EXPECT_TRUE(dm->TableEcoCodigoExame->Required());
     EXPECT_EQ(dm->findChild<TField*>(QStringLiteral("TablePacCODIGO")), dm->TablePacCODIGO);
     EXPECT_EQ(dm->findChild<TField*>(QStringLiteral("TableEcotecnico"))->FieldName(),
@@ -334,6 +383,135 @@ TEST_F(DataModuleTest, DoctorsShowOnlyTheActiveOnesAndCannotBeChanged) {
     EXPECT_EQ(dm->TableMed->RecordCount(), 2);
     EXPECT_FALSE(dm->TableMed->Locate(QStringLiteral("NOME"), QStringLiteral("DR. B"), 0));
     EXPECT_THROW(dm->TableMed->Edit(), EDatabaseError);
+}
+
+// What another tool makes from the table declarations alone: the six tables
+// of the exam database and the patients' index, no conclusions table.
+void MakeForeignDatabase(const QString& folder, bool withConventions) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw),
+              SQLITE_OK);
+    QStringList tables = {"bddid", "eco", "frase", "medico", "tipoexame"};
+    if (withConventions)
+        tables << "convencao";
+    QString sql;
+    for (const QString& table : tables) {
+        QStringList columns;
+        for (const dbadmin::ColumnDef& c : dbadmin::TableColumns(table, false))
+            columns << c.name + QLatin1Char(' ') + c.type;
+        sql += QStringLiteral("CREATE TABLE %1 (%2);").arg(table, columns.join(", "));
+    }
+    sql += "CREATE INDEX BDDIDEX_NO ON bddid (NOME); INSERT INTO tipoexame (Tipo) VALUES ('Eco');";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+}
+
+TEST_F(DataModuleTest, ADatabaseMadeByAnotherToolStartsWithTheWarningsOfItsTablesOnly) {
+    const struct {
+        bool withConventions;
+        QStringList texts;
+    } cases[] = {
+        {true, {}},
+        {false, {QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« convencao.DB »»")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.withConventions);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        MakeForeignDatabase(folder, c.withConventions);
+        for (int start = 1; start <= 2; ++start) {
+            TDataModule1* dm = Create();
+            EXPECT_EQ(Texts(), c.texts) << "start " << start;
+            EXPECT_TRUE(dm->TableEco->Active());
+            EXPECT_TRUE(dm->TableConc->Active());
+            EXPECT_EQ(dm->TableSS->Active(), c.withConventions);
+        }
+    }
+    // The conclusions table made at start is the one the admin tool makes.
+    sqlite3* raw = nullptr;
+    sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
+    sqlite3_stmt* info = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA table_info(Conclusao)", -1, &info, nullptr);
+    QList<dbadmin::ColumnDef> made;
+    while (sqlite3_step(info) == SQLITE_ROW)
+        made.append(
+            {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))),
+             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 2)))});
+    sqlite3_finalize(info);
+    sqlite3_close(raw);
+    QList<dbadmin::ColumnDef> expected = dbadmin::TableColumns(QStringLiteral("conclusao"));
+    expected.first().type = QStringLiteral("INTEGER"); // SQLite keeps the key's base type
+    EXPECT_EQ(made, expected);
+}
+
+TEST_F(DataModuleTest, AFileThatIsNotOursIsRefusedUnchanged) {
+    const QString file = QDir(folder).filePath("database.sqlite");
+    const std::function<void()> makers[] = {
+        [&] { QFile(file).open(QIODevice::WriteOnly); }, // zero bytes
+        [&] {
+            Exec(QStringLiteral("CREATE TABLE clientes (nome TEXT); "
+                                "INSERT INTO clientes VALUES ('outro programa')"));
+        },
+    };
+    for (const auto& make : makers) {
+        QFile::remove(file);
+        make();
+        QFile before(file);
+        before.open(QIODevice::ReadOnly);
+        const QByteArray bytes = before.readAll();
+        before.close();
+        try {
+            Create();
+            ADD_FAILURE() << "a foreign file was opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("nothing in it was changed")))
+                << e.what();
+        }
+        QFile after(file);
+        after.open(QIODevice::ReadOnly);
+        EXPECT_EQ(after.readAll(), bytes);
+        EXPECT_FALSE(QFile::exists(file + "-wal"));
+        EXPECT_TRUE(Texts().isEmpty());
+    }
+}
+
+TEST_F(DataModuleTest, AnUpgradeThatAnotherProgramBlocksSaysTheDatabaseIsInUse) {
+    dbadmin::CreateOptions options;
+    options.withTecnico = false;
+    CreateDatabase(options);
+    sqlite3* other = nullptr;
+    sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO medico (NOME) VALUES ('X');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    TDataModule1* dm = Create();
+    EXPECT_EQ(Texts(),
+              (QStringList{QStringLiteral("ATENÇÃO:\r\rA base de dados está a ser usada por outro "
+                                          "programa e não pôde ser actualizada.\rFeche o outro "
+                                          "programa e volte a abrir este."),
+                           QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« eco.DB »»")}));
+    EXPECT_FALSE(dm->TableEco->Active());
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Create(); // free again: the column is added without a word
+    EXPECT_TRUE(Texts().isEmpty());
+    EXPECT_TRUE(DataModule1->TableEco->Active());
+}
+
+TEST_F(DataModuleTest, AReadOnlyFileIsToldAtStart) {
+    CreateDatabase();
+    const QString file = QDir(folder).filePath("database.sqlite");
+    ReadOnlyFile readOnly(file);
+    if (!readOnly.Applied())
+        GTEST_SKIP() << "this user can write any file";
+    TDataModule1* dm = Create();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("ATENÇÃO:\r\rA base de dados só pode ser lida: "
+                                                  "nenhuma alteração poderá ser gravada.")});
+    EXPECT_TRUE(dm->TableEco->Active());
+    EXPECT_TRUE(dm->TablePac->Active());
 }
 
 } // namespace

@@ -191,7 +191,8 @@ TEST_F(ReportTest, TheDoctorsNameComesFromTheActiveDoctors) {
         QVariant executor;
         const char* name;
         int lines;
-    } cases[] = {{QVariant(), "", 0}, {2, "", 0}, {99, "", 0}, {1, "Dr. Rui Costa", 1}};
+    } cases[] = {{QVariant(), "", 0}, {2, "", 0},   {99, "", 0},           {1e10, "", 0},
+                 {-1e10, "", 0},      {1.5, "", 0}, {2147483648.0, "", 0}, {1, "Dr. Rui Costa", 1}};
     int n = 0;
     for (const auto& c : cases) {
         AddExam(QStringLiteral("P%1").arg(n++), EncodeDate(2024, 1, 1),

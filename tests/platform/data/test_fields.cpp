@@ -1,5 +1,8 @@
 #include "DataFixture.h"
 
+#include <functional>
+#include <limits>
+
 namespace {
 
 using FieldTest = DataFixture;
@@ -178,6 +181,82 @@ TEST_F(FieldTest, StoredFormsAreReadableIsoTextAndRoundTrip) {
     ASSERT_TRUE(
         pac->Locate(QStringLiteral("NOME"), QStringLiteral("conceição"), loCaseInsensitive));
     EXPECT_EQ(dnasc->AsDateTime(), EncodeDate(2023, 7, 9) + EncodeTime(13, 45, 10, 123));
+}
+
+TEST_F(FieldTest, EachFieldIsOfTheClassOfItsKind) {
+    struct Case {
+        TFieldType kind;
+        std::function<bool(TField*)> isOfClass;
+    } cases[] = {
+        {TFieldType::ftString, [](TField* f) { return dynamic_cast<TStringField*>(f); }},
+        {TFieldType::ftSmallint, [](TField* f) { return dynamic_cast<TSmallintField*>(f); }},
+        {TFieldType::ftInteger, [](TField* f) { return dynamic_cast<TIntegerField*>(f); }},
+        {TFieldType::ftFloat, [](TField* f) { return dynamic_cast<TFloatField*>(f); }},
+        {TFieldType::ftBoolean, [](TField* f) { return dynamic_cast<TBooleanField*>(f); }},
+        {TFieldType::ftDate, [](TField* f) { return dynamic_cast<TDateField*>(f); }},
+        {TFieldType::ftDateTime, [](TField* f) { return dynamic_cast<TDateTimeField*>(f); }},
+        {TFieldType::ftAutoInc, [](TField* f) { return dynamic_cast<TAutoIncField*>(f); }},
+        {TFieldType::ftMemo, [](TField* f) { return dynamic_cast<TMemoField*>(f); }},
+    };
+    TTable table;
+    for (const Case& c : cases) {
+        TField* field = CreateField(&table, QString(), FieldTypeName(c.kind), c.kind, 10);
+        EXPECT_TRUE(c.isOfClass(field)) << FieldTypeName(c.kind).toStdString();
+        EXPECT_EQ(field->DataType(), c.kind);
+    }
+}
+
+TEST_F(FieldTest, ValuesTheFileCannotKeepAreRefused) {
+    pac->Open();
+    exam->Open();
+    exam->Edit();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        TField* field;
+        QVariant value;
+    } cases[] = {
+        {codigoPaciente, nan},      {codigoPaciente, inf},    {codigoPaciente, -inf},
+        {dataExame, 1e9},           {dataExame, -1e9},        {dataExame, nan},
+        {codigoExame, 2958466.0},   {codigoExame, -693594.0}, {codigoExame, QDate()},
+        {codigoExame, QDateTime()},
+    };
+    for (const Case& c : cases) {
+        const QVariant before = c.field->Value();
+        EXPECT_THROW(c.field->SetValue(c.value), EConvertError)
+            << c.field->FieldName().toStdString() << " " << c.value.toString().toStdString();
+        EXPECT_EQ(c.field->Value(), before);
+    }
+    // The first and last days the file's date text holds are kept.
+    codigoExame->SetAsDateTime(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0));
+    dataExame->SetAsDateTime(EncodeDate(1, 1, 1));
+    exam->Post();
+    EXPECT_EQ(FileValue("SELECT CodigoExame || ' ' || DataExame || ' ' || CodigoPaciente FROM "
+                        "exame WHERE rowid = 3"),
+              QStringLiteral("9999-12-31 23:59:59.000 0001-01-01 2.0"));
+}
+
+TEST_F(FieldTest, TheEditTextOfADateReadsBackAsTheSameValueInEveryLocale) {
+    pac->Open();
+    exam->Open();
+    exam->Edit();
+    const TDateTime values[] = {EncodeDate(1970, 5, 1), EncodeDate(2024, 2, 29) + 0.34375,
+                                EncodeDate(2025, 1, 1) + EncodeTime(9, 0, 0, 250)};
+    for (const char* locale : {"pt_PT", "C", "en_US", "de_DE", "ja_JP"}) {
+        SetFormatSettings(FormatSettingsOf(QLocale(QString::fromLatin1(locale))));
+        for (TDateTime value : values) {
+            for (TField* field : {codigoExame, dataExame}) {
+                field->SetAsDateTime(value);
+                const QVariant stored = field->Value();
+                const QString text = field->Text();
+                EXPECT_NO_THROW(field->SetAsString(text)) << locale << " " << text.toStdString();
+                EXPECT_EQ(field->Value(), stored) << locale << " " << text.toStdString();
+                EXPECT_TRUE(text.contains(QString::number(DateOf(value).year())))
+                    << locale << " " << text.toStdString();
+            }
+        }
+    }
+    exam->Cancel();
 }
 
 } // namespace

@@ -180,7 +180,8 @@ TEST_F(ReportTest, AutoSizeGrowsFromTheEdgeThatTheAlignmentHolds) {
         r.label->Caption = caption;
         r.label->Alignment = c.alignment;
         r.label->AlignToBand = c.alignToBand;
-        const auto lines = r.Layout().Texts(QStringLiteral("Label"));
+        const Page page = r.Layout(); // the lines point into it
+        const auto lines = page.Texts(QStringLiteral("Label"));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0]->text, caption);
         EXPECT_NEAR(lines[0]->rect.left(), c.expectedLeft, kExact);
@@ -560,7 +561,8 @@ TEST_F(ReportTest, TabsStopEveryHalfInchInPlainAndRichTextAndLabels) {
                     2 * kHalfInch, 0.01);
     }
     // A label's text measures its tab to the same stop.
-    const auto name = rep.Prepare().pages.at(0).Texts(QStringLiteral("QRLabel9"));
+    const report::PreparedReport prepared = rep.Prepare(); // the texts point into it
+    const auto name = prepared.pages.at(0).Texts(QStringLiteral("QRLabel9"));
     ASSERT_EQ(name.size(), 1u);
     EXPECT_NEAR(name[0]->rect.width(),
                 kHalfInch + TextWidth(QStringLiteral("b"), QFont(QStringLiteral("Arial"), 8)),

@@ -366,4 +366,38 @@ TEST_F(DBEditTest, LayoutPropertiesBindNowOrWhenTheDataModuleRegisters) {
     EXPECT_EQ(navigator->DataSource(), nullptr) << "a name that never appears stays unbound";
 }
 
+TEST_F(DBEditTest, ABirthDateKeepsItsCenturyUnderThePortugueseSettings) {
+    SetFormatSettings(FormatSettingsOf(QLocale(QStringLiteral("pt_PT"))));
+    ASSERT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/MM/yy"));
+    dnasc->SetTwoDigitYearsInPast(true);
+    Exec("UPDATE paciente SET DNASC = '1970-05-01 00:00:00.000' WHERE NOME = 'SILVA'");
+    OpenAll();
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    TDBEdit* birth = Edit(pacSource, "Dnasc");
+    TDBEdit* name = Edit(pacSource, "Nome", 40);
+    EXPECT_EQ(birth->text(), QStringLiteral("01/05/1970"));
+
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"02/05/1970", "1970-05-02 00:00:00.000", "02/05/1970"},
+        {"03/05/70", "1970-05-03 00:00:00.000", "03/05/1970"},
+        {"31/12/24", "2024-12-31 00:00:00.000", "31/12/2024"},
+        {"02/01/25", "1925-01-02 00:00:00.000", "02/01/1925"}, // tomorrow, a century ago
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Focus(birth);
+        birth->selectAll();
+        QTest::keyClicks(birth, c.typed);
+        Focus(name);
+        pac->Post();
+        EXPECT_EQ(FileValue("SELECT DNASC FROM paciente WHERE NOME = 'SILVA'"),
+                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(birth->text(), QString::fromLatin1(c.shown));
+    }
+}
+
 } // namespace
