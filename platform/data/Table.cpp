@@ -361,7 +361,10 @@ void TTable::rememberPosition(int index) {
         return;
     if (positionSlots_.size() < 2 * keys_.size() + 2) {
         // Grown at half load: rebuilt from keys_, which already holds index.
-        positionSlots_.assign(std::max<size_t>(256, 4 * keys_.size()), -1);
+        size_t size = 256;
+        while (size < 4 * keys_.size())
+            size *= 2;
+        positionSlots_.assign(size, -1);
         for (int i = 0; i < static_cast<int>(keys_.size()); ++i) {
             size_t slot = slotOf(keys_[i], positionSlots_.size() - 1);
             while (positionSlots_[slot] >= 0)
