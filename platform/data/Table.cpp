@@ -576,62 +576,91 @@ int TTable::CursorRefresh(int index) {
 
 int TTable::CursorLocate(TField* field, const QVariant& key, TLocateOptions options) {
     QVariantList bindings;
-    QString where = whereClause(&bindings);
+    const QString where = whereClause(&bindings);
     for (const QVariant& b : bindings)
         if (!b.isValid())
             return -1;
-    const QString column = QuoteIdentifier(columnNames_[field->Index()]);
-    QString condition;
+    // The statement depends on the search's shape only, never on the key
+    // value, so that each shape is prepared once.
+    enum Shape {
+        kText = 1,
+        kEmpty = 2,
+        kFolded = 4,
+        kPrefix = 8,
+        kNull = 16,
+        kDay = 32,
+        kRanges = 64,
+        kLastIncluded = 128
+    };
+    int shape = 0;
     SeekRanges seek;
     if (field->IsTextual()) {
-        const bool ci = options & loCaseInsensitive;
-        const bool partial = options & loPartialKey;
+        shape |= kText;
         QString k = key.toString();
         if (k.isEmpty()) {
-            condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+            shape |= kEmpty;
         } else {
-            const QString expr = ci ? QStringLiteral("ulmaro_fold(%1)").arg(column) : column;
+            const bool ci = options & loCaseInsensitive;
+            const bool partial = options & loPartialKey;
             if (ci)
                 k = k.toCaseFolded();
+            shape |= (ci ? kFolded : 0) | (partial ? kPrefix : 0);
             bindings << k;
-            if (partial)
-                condition = QStringLiteral("substr(%1, 1, %2) = ?%3")
-                                .arg(expr)
-                                .arg(k.toUcs4().size())
-                                .arg(bindings.size());
-            else
-                condition = QStringLiteral("%1 = ?%2").arg(expr).arg(bindings.size());
             // With the order led by this column without regard to ASCII case,
             // each spelling the key allows is a range of the index to seek.
-            if (!orderFields_.empty() && orderFields_.front() == field->Index() &&
-                orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE")) &&
-                !orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE DESC"))) {
+            if (nocaseOrderLeadBy(field)) {
                 seek = SeekRangesOf(k, ci, partial);
                 if (!seek.ranges.empty())
-                    condition +=
-                        QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE AND %1 %3 ?%4 "
-                                       "COLLATE NOCASE")
-                            .arg(column)
-                            .arg(bindings.size() + 1)
-                            .arg(seek.lastIncluded ? QStringLiteral("<=") : QStringLiteral("<"))
-                            .arg(bindings.size() + 2);
+                    shape |= kRanges | (seek.lastIncluded ? kLastIncluded : 0);
             }
         }
     } else if (!key.isValid()) {
-        condition = QStringLiteral("%1 IS NULL").arg(column);
+        shape |= kNull;
     } else if (field->DataType() == TFieldType::ftDate) {
+        shape |= kDay;
         bindings << DateToIso(key.toDouble());
-        condition = QStringLiteral("substr(%1, 1, 10) = ?%2").arg(column).arg(bindings.size());
     } else {
         bindings << StorageValue(field->DataType(), key);
-        condition = QStringLiteral("%1 = ?%2").arg(column).arg(bindings.size());
     }
-    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + condition;
-    const QString sql = QStringLiteral("SELECT %1, rowid FROM %2%3 ORDER BY %4 LIMIT 1")
-                            .arg(quotedColumns_, QuoteIdentifier(sqlName_), where, orderBy_);
-    auto cached = locateStatements_.find(sql);
-    if (cached == locateStatements_.end())
-        cached = locateStatements_.emplace(sql, Statement(database_->Handle(), sql)).first;
+    const QString shapeKey = QString::number(field->Index()) + QLatin1Char(':') +
+                             QString::number(shape) + QLatin1Char(':') + where;
+    auto cached = locateStatements_.find(shapeKey);
+    if (cached == locateStatements_.end()) {
+        const QString column = QuoteIdentifier(columnNames_[field->Index()]);
+        const int keyAt = static_cast<int>(bindings.size()); // the key's parameter, when one
+        QString condition;
+        if (shape & kEmpty) {
+            condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+        } else if (shape & kText) {
+            const QString expr =
+                shape & kFolded ? QStringLiteral("ulmaro_fold(%1)").arg(column) : column;
+            condition =
+                shape & kPrefix
+                    ? QStringLiteral("substr(%1, 1, length(?%2)) = ?%2").arg(expr).arg(keyAt)
+                    : QStringLiteral("%1 = ?%2").arg(expr).arg(keyAt);
+            if (shape & kRanges)
+                condition +=
+                    QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE AND %1 %3 ?%4 "
+                                   "COLLATE NOCASE")
+                        .arg(column)
+                        .arg(keyAt + 1)
+                        .arg(shape & kLastIncluded ? QStringLiteral("<=") : QStringLiteral("<"))
+                        .arg(keyAt + 2);
+        } else if (shape & kNull) {
+            condition = QStringLiteral("%1 IS NULL").arg(column);
+        } else if (shape & kDay) {
+            condition = QStringLiteral("substr(%1, 1, 10) = ?%2").arg(column).arg(keyAt);
+        } else {
+            condition = QStringLiteral("%1 = ?%2").arg(column).arg(keyAt);
+        }
+        const QString sql =
+            QStringLiteral("SELECT %1, rowid FROM %2%3%4 ORDER BY %5 LIMIT 1")
+                .arg(quotedColumns_, QuoteIdentifier(sqlName_), where,
+                     (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+                         condition,
+                     orderBy_);
+        cached = locateStatements_.emplace(shapeKey, Statement(database_->Handle(), sql)).first;
+    }
     Statement& find = cached->second;
     const int rowIdColumn = static_cast<int>(Fields().size());
     // The ranges are disjoint and in the table's order: the first that holds
@@ -660,6 +689,13 @@ int TTable::CursorLocate(TField* field, const QVariant& key, TLocateOptions opti
     }
     find.Reset();
     return -1;
+}
+
+bool TTable::nocaseOrderLeadBy(const TField* field) const {
+    const QString column = QuoteIdentifier(columnNames_[field->Index()]);
+    return !orderFields_.empty() && orderFields_.front() == field->Index() &&
+           orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE")) &&
+           !orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE DESC"));
 }
 
 void TTable::InitNewRecord(Record& record) {

@@ -82,8 +82,8 @@ private:
     int indexOfRowId(qint64 rowId);
     void rememberPosition(int index);
     int knownPosition(qint64 rowId);
-    int locateRow(const QString& where, const QVariantList& bindings,
-                  const std::vector<std::pair<QString, QString>>& ranges, bool upToLast);
+    // Whether the row order begins with this column, ascending, ignoring ASCII case.
+    bool nocaseOrderLeadBy(const TField* field) const;
     void bindColumns();
     Record readRow(Statement& statement) const;
     void bindRecord(Statement& statement, const Record& record, int first) const;
