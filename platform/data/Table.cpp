@@ -268,6 +268,8 @@ void TTable::CloseCursor() {
     deleteRow_ = Statement();
     readKeys_ = Statement();
     locateStatements_.clear();
+    beginRead_ = Statement();
+    endRead_ = Statement();
     masterShown_ = false;
 }
 
@@ -745,7 +747,38 @@ void TTable::masterChanged(bool force) {
     if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
         CheckBrowseMode();
     readKeys();
+    {
+        // The new keys and the first row from one snapshot, in one read
+        // transaction instead of one per statement.
+        ReadTransaction read(*this);
+        if (CursorHasRow(0))
+            CursorRow(0);
+    }
     Resync(0);
+}
+
+TTable::ReadTransaction::ReadTransaction(TTable& table) : table_(table) {
+    sqlite3* db = table.database_->Handle();
+    if (!sqlite3_get_autocommit(db))
+        return;
+    if (!table.beginRead_.IsValid()) {
+        table.beginRead_ = Statement(db, QStringLiteral("BEGIN"));
+        table.endRead_ = Statement(db, QStringLiteral("COMMIT"));
+    }
+    table.beginRead_.Reset();
+    table.beginRead_.Run();
+    began_ = true;
+}
+
+TTable::ReadTransaction::~ReadTransaction() {
+    if (!began_)
+        return;
+    try {
+        table_.endRead_.Reset();
+        table_.endRead_.Run();
+    } catch (const Exception&) {
+        // Nothing was written; the snapshot ends with the connection's next statement.
+    }
 }
 
 void TTable::MasterLink::ActiveChanged() {

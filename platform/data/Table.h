@@ -92,6 +92,17 @@ private:
     // Throws unless the file's row still holds the values this program read.
     void checkRowAsRead(qint64 rowId, const Record& asRead);
 
+    // Several reads under one snapshot; writes never run inside one.
+    class ReadTransaction {
+    public:
+        explicit ReadTransaction(TTable& table);
+        ~ReadTransaction();
+
+    private:
+        TTable& table_;
+        bool began_ = false;
+    };
+
     bool readOnly_ = false;
     MasterLink masterLink_{this};
     QPointer<TDatabase> database_;
@@ -113,7 +124,7 @@ private:
     std::vector<int> positionSlots_;
     bool positionsValid_ = true;
     std::unordered_map<qint64, Record> cache_;
-    Statement fetchRow_, insertRow_, updateRow_, deleteRow_, readKeys_;
+    Statement fetchRow_, insertRow_, updateRow_, deleteRow_, readKeys_, beginRead_, endRead_;
     QString readKeysSql_;
     std::unordered_map<QString, Statement> locateStatements_;
 };
