@@ -323,13 +323,14 @@ void TTable::readMoreKeys(int count) {
             return;
         }
     // A detail re-reads its keys at every move of its master: one statement serves them all.
-    const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4 OFFSET ?%5")
-                            .arg(QuoteIdentifier(sqlName_), where, orderBy_)
-                            .arg(bindings.size() + 1)
-                            .arg(bindings.size() + 2);
-    if (!readKeys_.IsValid() || sql != readKeysSql_) {
-        readKeys_ = Statement(database_->Handle(), sql);
-        readKeysSql_ = sql;
+    if (!readKeys_.IsValid() || where != readKeysWhere_) {
+        readKeys_ =
+            Statement(database_->Handle(),
+                      QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4 OFFSET ?%5")
+                          .arg(QuoteIdentifier(sqlName_), where, orderBy_)
+                          .arg(bindings.size() + 1)
+                          .arg(bindings.size() + 2));
+        readKeysWhere_ = where;
     }
     readKeys_.Reset();
     for (int i = 0; i < bindings.size(); ++i)

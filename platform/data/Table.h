@@ -125,6 +125,6 @@ private:
     bool positionsValid_ = true;
     std::unordered_map<qint64, Record> cache_;
     Statement fetchRow_, insertRow_, updateRow_, deleteRow_, readKeys_, beginRead_, endRead_;
-    QString readKeysSql_;
+    QString readKeysWhere_;
     std::unordered_map<QString, Statement> locateStatements_;
 };
