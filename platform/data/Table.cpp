@@ -5,6 +5,7 @@
 #include "platform/data/Database.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <sqlite3.h>
@@ -15,6 +16,8 @@ namespace {
 constexpr size_t kRowCacheLimit = 2048;
 // Keys read at first; each further read doubles what is held.
 constexpr int kFirstKeys = 128;
+// Keys read per turn of the event loop, at least, once the first screen is shown.
+constexpr int kKeysPerSlice = 16384;
 
 size_t slotOf(qint64 rowId, size_t mask) {
     return static_cast<size_t>((static_cast<quint64>(rowId) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -357,6 +360,29 @@ void TTable::readMoreKeys(int count) {
     keysOffset_ += read;
     if (count < 0 || read < count)
         allKeysRead_ = true;
+    else
+        readRestLater();
+}
+
+void TTable::readRestLater() {
+    if (restPending_)
+        return;
+    restPending_ = true;
+    // The rest of the keys is read in short slices once the event loop runs,
+    // so that the first screen shows at once and a search typed after it
+    // finds every position known.
+    QTimer::singleShot(0, this, [this] {
+        restPending_ = false;
+        if (!Active() || allKeysRead_)
+            return;
+        try {
+            // Slices grow with what is read, so that skipping to the offset
+            // never costs more than the reading.
+            readMoreKeys(std::max(kKeysPerSlice, static_cast<int>(keys_.size()) / 2));
+        } catch (const Exception&) {
+            // Reported by the next read that needs these keys.
+        }
+    });
 }
 
 void TTable::rememberPosition(int index) {

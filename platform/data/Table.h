@@ -78,6 +78,7 @@ private:
     // as far as positions are asked for.
     void readKeys();
     void readMoreKeys(int count); // count < 0: all the rest
+    void readRestLater();
     // The position of a row, reading further keys until it is found.
     int indexOfRowId(qint64 rowId);
     void rememberPosition(int index);
@@ -119,6 +120,7 @@ private:
 
     std::vector<qint64> keys_;
     bool allKeysRead_ = false;
+    bool restPending_ = false;
     int keysOffset_ = 0; // rows of the key statement consumed so far
     // Open addressing from rowid to position: indexes into keys_, -1 empty.
     std::vector<int> positionSlots_;
