@@ -146,7 +146,7 @@ inline void PrintRows(const std::vector<Row>& rows) {
     std::printf("\n%-48s %12s %12s %8s\n", "median of runs (ms)", "ulmaro", "raw sqlite", "ratio");
     for (const Row& r : rows) {
         double a = median(r.ours), b = median(r.raw);
-        std::printf("%-48s %12.2f %12.2f %8.1f\n", r.what, a, b, b > 0 ? a / b : 0.0);
+        std::printf("%-48s %12.3f %12.3f %8.2f\n", r.what, a, b, b > 0 ? a / b : 0.0);
     }
     std::printf("peak memory: %.1f MiB\n", peakKb() / 1024.0);
 }
