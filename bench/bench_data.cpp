@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
         // A store compares the file's row with the one read, in one transaction;
         // both sides wait for the disk as the program does.
         const QString name = dm->TablePacNOME->AsString();
+        const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
         raw.steps(QStringLiteral("PRAGMA synchronous=FULL"));
         rows[7].ours.push_back(timeMs([&] {
             dm->TablePac->Edit();
