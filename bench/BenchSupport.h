@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -38,20 +40,27 @@ inline long peakKb() {
     return 0;
 }
 
-// Statements stepped through the C API, each column read as text.
+// Statements stepped through the C API, each column read as text. Each
+// statement is prepared once and kept, as a program written against SQLite
+// directly would keep it.
 struct Raw {
     explicit Raw(const QString& file) {
         sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     }
-    ~Raw() { sqlite3_close_v2(db); }
+    ~Raw() {
+        for (auto& kept : prepared)
+            sqlite3_finalize(kept.second);
+        sqlite3_close_v2(db);
+    }
     Raw(const Raw&) = delete;
     Raw& operator=(const Raw&) = delete;
 
     // Steps until `limit` rows, or until `stop` says so of a row; returns the rows read.
     int steps(const QString& sql, const std::vector<QByteArray>& params = {}, int limit = -1,
               const std::function<bool(sqlite3_stmt*)>& stop = {}) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr);
+        sqlite3_stmt*& s = prepared[sql];
+        if (!s)
+            sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr);
         for (size_t i = 0; i < params.size(); ++i)
             sqlite3_bind_text(s, int(i + 1), params[i].constData(), -1, SQLITE_TRANSIENT);
         int n = 0;
@@ -62,11 +71,25 @@ struct Raw {
             if (stop && stop(s))
                 break;
         }
-        sqlite3_finalize(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
         return n;
     }
     sqlite3* db = nullptr;
+    std::map<QString, sqlite3_stmt*> prepared;
 };
+
+// The first row whose name begins with `prefix` in the patients' name order:
+// one range of the name index, as the engine itself seeks it.
+inline QString NamePrefixStatement() {
+    return QStringLiteral("select NF, NOME from bddid where NOME >= ?1 collate nocase and NOME < "
+                          "?2 collate nocase order by NOME collate nocase, NF limit 1");
+}
+inline std::vector<QByteArray> NamePrefixBounds(const QString& prefix) {
+    std::u32string past = prefix.toStdU32String();
+    past.back() += 1;
+    return {prefix.toUtf8(), QString::fromStdU32String(past).toUtf8()};
+}
 
 // Command-line settings: --patients N --exams M (per patient) --runs R --folder DIR.
 struct Settings {
@@ -123,7 +146,7 @@ inline void PrintRows(const std::vector<Row>& rows) {
     std::printf("\n%-48s %12s %12s %8s\n", "median of runs (ms)", "ulmaro", "raw sqlite", "ratio");
     for (const Row& r : rows) {
         double a = median(r.ours), b = median(r.raw);
-        std::printf("%-48s %12.2f %12.2f %8.1f\n", r.what, a, b, b > 0 ? a / b : 0.0);
+        std::printf("%-48s %12.3f %12.3f %8.2f\n", r.what, a, b, b > 0 ? a / b : 0.0);
     }
     std::printf("peak memory: %.1f MiB\n", peakKb() / 1024.0);
 }

@@ -6,30 +6,70 @@
 #include "database/DM.h"
 #include "database/PatientSearch.h"
 #include "database/Statements.h"
+#include "platform/core/Component.h"
+#include "platform/report/Measure.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "tools/DbAdmin.h"
+#include "workspace/Main.h"
 #include "workspace/Pesq.h"
+#include "workspace/ProgramMain.h"
+#include "workspace/Resources.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
 
+namespace {
+
+// Start-up as the program runs it, until the main window is on the screen.
+double startUpMs() {
+    double shownAt = 0;
+    QElapsedTimer t;
+    t.start();
+    ProgramMain([&](const StartupStep& step) {
+        if (step.name == QLatin1String("Run"))
+            QTimer::singleShot(0, [&] {
+                if (MainForm && MainForm->isVisible())
+                    shownAt = t.nsecsElapsed() / 1e6;
+                MainForm->close();
+            });
+    });
+    ComponentRegistry::instance().Clear();
+    return shownAt;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    report::InstallFontSubstitutions();
+    LoadWorkspaceResources();
     bench::Settings settings = bench::ReadSettings(qapp.arguments());
     const int runs = settings.runs;
     QTemporaryDir temp;
     const QString file = bench::PrepareDatabase(settings, temp);
     InstallScriptedDialogs();
+    bench::Row startUp{"program start-up to the main window", {}, {}};
+    for (int run = 0; run < runs; ++run) {
+        startUp.ours.push_back(startUpMs());
+        // The same file opened and its first patient read, nothing else open.
+        startUp.raw.push_back(bench::timeMs([&] {
+            bench::Raw raw(file);
+            raw.steps(QStringLiteral(
+                          "select NF, NOME, DNASC from bddid order by NOME collate nocase, NF"),
+                      {}, 1);
+        }));
+    }
     TApplication app;
 
     using bench::Raw;
@@ -37,50 +77,67 @@ int main(int argc, char** argv) {
     std::vector<bench::Row> rows;
     int firstScreenRows = 0;
     for (const char* what :
-         {"connect, open the patients table", "Locate by name prefix",
+         {"connect, open the tables (the data module)", "Locate by name prefix",
           "move the patients one row (exams follow)", "open the all-exams list, read 50 rows",
           "21-column search, all matching rows", "search window, a text that matches nothing",
           "search window, empty text: first screen", "store an edited patient (row checked first)"})
         rows.push_back(bench::Row{what, {}, {}});
-    // Beginnings of names as a user types them, one that no name has.
+    rows.push_back(bench::Row{"Locate by accented name prefix", {}, {}});
+    // Beginnings of names as a user types them, one that no name has; with accents.
     const QStringList prefixes = {QStringLiteral("mar"),   QStringLiteral("JOS"),
                                   QStringLiteral("ana s"), QStringLiteral("Ri"),
                                   QStringLiteral("PEDRO"), QStringLiteral("tia"),
                                   QStringLiteral("XYZ")};
+    const QStringList accented = {QStringLiteral("JOÃO"), QStringLiteral("CONCEIÇÃO"),
+                                  QStringLiteral("INÊS"), QStringLiteral("ÂNGELA")};
     for (int run = 0; run < runs; ++run) {
+        // The reference opens the file while nothing else holds it open.
+        rows[0].raw.push_back(timeMs([&] {
+            Raw cold(file);
+            cold.steps(QStringLiteral(
+                           "select NF, NOME, DNASC from bddid order by NOME collate nocase, NF"),
+                       {}, 1);
+        }));
         std::unique_ptr<TDataModule1> dm;
         rows[0].ours.push_back(timeMs([&] {
             dm = std::make_unique<TDataModule1>();
             DataModule1 = dm.get();
         }));
-        rows[0].raw.push_back(timeMs([&] {
-            Raw raw(file);
-            raw.steps(QStringLiteral(
-                          "select NF, NOME, DNASC from bddid order by NOME collate nocase, NF"),
-                      {}, 1);
-        }));
-        const QString prefix = prefixes[run % prefixes.size()];
-        rows[1].ours.push_back(timeMs([&] {
-            dm->TablePac->Locate(QStringLiteral("NOME"), prefix, loCaseInsensitive | loPartialKey);
-        }));
         Raw raw(file);
-        rows[1].raw.push_back(timeMs([&] {
-            raw.steps(QStringLiteral("select NF, NOME, DNASC from bddid where NOME like ?1 order "
-                                     "by NOME collate nocase, NF limit 1"),
-                      {(prefix + QLatin1Char('%')).toUtf8()});
-        }));
-        rows[2].ours.push_back(timeMs([&] {
-            dm->TablePac->Next();
-            (void)dm->TableEcoEco1->AsString();
-        }));
-        const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
-        rows[2].raw.push_back(timeMs([&] {
-            raw.steps(QStringLiteral("select NF, NOME, DNASC from bddid where NF = ?1"), {nf});
-            raw.steps(
-                QStringLiteral(
-                    "select * from eco where CodigoPaciente = ?1 order by CodigoPaciente, rowid"),
-                {nf}, 1);
-        }));
+        raw.steps(QStringLiteral("select count(*) from medico")); // a connection in use
+        // Positions are known once the rest of the keys is read, after the first screen.
+        while (!dm->TablePac->AllRowsFetched())
+            QCoreApplication::processEvents();
+        for (const QString& prefix :
+             {prefixes[run % prefixes.size()], accented[run % accented.size()]}) {
+            bench::Row& row = prefix == accented[run % accented.size()] ? rows.back() : rows[1];
+            // Seek bounds are made the same way for both: the key as typed.
+            row.ours.push_back(timeMs([&] {
+                dm->TablePac->Locate(QStringLiteral("NOME"), prefix,
+                                     loCaseInsensitive | loPartialKey);
+            }));
+            // The patient found, then the first of that patient's exams, as the table shows them.
+            const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
+            row.raw.push_back(timeMs([&] {
+                raw.steps(bench::NamePrefixStatement(), bench::NamePrefixBounds(prefix.toUpper()));
+                raw.steps(QStringLiteral("select * from eco where CodigoPaciente = ?1 order by "
+                                         "CodigoPaciente, rowid"),
+                          {nf}, 1);
+            }));
+        }
+        for (int step = 0; step < 20; ++step) {
+            rows[2].ours.push_back(timeMs([&] {
+                dm->TablePac->Next();
+                (void)dm->TableEcoEco1->AsString();
+            }));
+            const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
+            rows[2].raw.push_back(timeMs([&] {
+                raw.steps(QStringLiteral("select NF, NOME, DNASC from bddid where NF = ?1"), {nf});
+                raw.steps(QStringLiteral("select * from eco where CodigoPaciente = ?1 order by "
+                                         "CodigoPaciente, rowid"),
+                          {nf}, 1);
+            }));
+        }
         TQuery list(nullptr, QStringLiteral("QueryPesq1"));
         list.DatabaseName = QStringLiteral("BDC");
         list.SetSQL(ExamsListStatement());
@@ -90,6 +147,7 @@ int main(int argc, char** argv) {
                 list.Next();
         }));
         rows[3].raw.push_back(timeMs([&] { raw.steps(ExamsListStatement(), {}, 50); }));
+        const QString prefix = prefixes[run % prefixes.size()];
         const QByteArray pattern = QByteArray("%") + prefix.toUtf8() + "%";
         rows[4].ours.push_back(timeMs([&] {
             dm->QueryPesqAv->Close();
@@ -103,6 +161,7 @@ int main(int argc, char** argv) {
         // A store compares the file's row with the one read, in one transaction;
         // both sides wait for the disk as the program does.
         const QString name = dm->TablePacNOME->AsString();
+        const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
         raw.steps(QStringLiteral("PRAGMA synchronous=FULL"));
         rows[7].ours.push_back(timeMs([&] {
             dm->TablePac->Edit();
@@ -142,6 +201,7 @@ int main(int argc, char** argv) {
     }
     std::printf("rows read for the search window's first screen (empty text): %d\n",
                 firstScreenRows);
+    rows.insert(rows.begin(), startUp);
     bench::PrintRows(rows);
     return 0;
 }

@@ -30,27 +30,54 @@ int main(int argc, char** argv) {
     std::vector<bench::Row> rows;
     for (const char* what :
          {"one keystroke in the name box", "activation on the exams page (50 rows)",
-          "a date five years back", "\"Selecionar\" on the exams page"})
+          "a date five years back", "\"Selecionar\" on the exams page",
+          "one keystroke in the name box, accented", "keys read after activation (all slices)",
+          "a keystroke before those keys are read"})
         rows.push_back(bench::Row{what, {}, {}});
     // Beginnings of names as a user types them, one that no name has.
     const QStringList prefixes = {QStringLiteral("MAR"),   QStringLiteral("JOS"),
                                   QStringLiteral("ANA S"), QStringLiteral("RI"),
                                   QStringLiteral("PEDRO"), QStringLiteral("TIA"),
                                   QStringLiteral("XYZ")};
+    const QStringList accented = {QStringLiteral("JOÃ"), QStringLiteral("CONCEIÇÃ"),
+                                  QStringLiteral("INÊ"), QStringLiteral("ÂNGELA")};
     const QDate fiveYearsBack = DateOf(Date()).addYears(-5);
     const QByteArray fiveYearsBackIso = fiveYearsBack.toString(Qt::ISODate).toUtf8();
     const QString patientsInOrder =
         QStringLiteral("select rowid from bddid order by NOME collate nocase, NF, rowid");
+    raw.steps(QStringLiteral("select count(*) from medico")); // a connection in use
+    auto typeLast = [&](const QString& prefix, bench::Row& row) {
+        picker->Edit1->setText(prefix.chopped(1));
+        row.ours.push_back(timeMs([&] { picker->Edit1->insert(prefix.right(1)); }));
+        row.raw.push_back(timeMs(
+            [&] { raw.steps(bench::NamePrefixStatement(), bench::NamePrefixBounds(prefix)); }));
+    };
+    auto typeEach = [&](const QString& text, bench::Row& row) {
+        for (int n = 1; n <= text.size(); ++n)
+            typeLast(text.left(n), row);
+    };
+    // Between a person's actions the event loop runs: work left for it is done.
+    auto idle = [&] {
+        while (!picker->TablePesq->AllRowsFetched() || !DataModule1->TablePac->AllRowsFetched())
+            QCoreApplication::processEvents();
+    };
+    auto waitForKeys = [&] {
+        return timeMs([&] {
+            while (!picker->TablePesq->AllRowsFetched())
+                QCoreApplication::processEvents();
+        });
+    };
 
     for (int run = 0; run < settings.runs; ++run) {
-        const QString prefix = prefixes[run % prefixes.size()];
-        picker->Edit1->setText(prefix.chopped(1));
-        rows[0].ours.push_back(timeMs([&] { picker->Edit1->insert(prefix.right(1)); }));
-        rows[0].raw.push_back(timeMs([&] {
-            raw.steps(QStringLiteral("select NF, NOME from bddid where NOME like ?1 order by NOME "
-                                     "collate nocase, NF limit 1"),
-                      {(prefix + QLatin1Char('%')).toUtf8()});
-        }));
+        // A letter typed as the window shows, then the rest of the keys read
+        // while the event loop runs, before a person types.
+        picker->FormActivate(picker);
+        typeLast(prefixes[run % prefixes.size()].left(1), rows[6]);
+        picker->FormActivate(picker);
+        rows[5].ours.push_back(waitForKeys());
+        typeEach(prefixes[run % prefixes.size()], rows[0]);
+        typeEach(accented[run % accented.size()], rows[4]);
+        idle();
 
         rows[1].ours.push_back(timeMs([&] {
             picker->FormActivate(picker);
@@ -73,6 +100,7 @@ int main(int argc, char** argv) {
 
         const QByteArray nf = picker->QueryPesq1nf->AsString().toUtf8();
         const QByteArray exam = DateTimeToIso(picker->QueryPesq1codigoexame->AsDateTime()).toUtf8();
+        idle();
         rows[3].ours.push_back(timeMs([&] { picker->BitBtn1Click(picker->BitBtn1); }));
         rows[3].raw.push_back(timeMs([&] {
             raw.steps(QStringLiteral("select NF, NOME from bddid where NF = ?1"), {nf});

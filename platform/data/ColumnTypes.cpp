@@ -102,8 +102,8 @@ TFieldType KindOfColumn(const QString& declType, bool rowIdAlias, int* size) {
 QVariant ReadColumn(const Statement& statement, int column, TFieldType kind) {
     if (statement.ColumnIsNull(column))
         return QVariant();
-    const QVariant raw = statement.Column(column);
-    const bool isText = raw.typeId() == QMetaType::QString;
+    // Each value is decoded once, straight into the field's kind.
+    const bool isText = statement.ColumnIsText(column);
     switch (kind) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
@@ -114,7 +114,7 @@ QVariant ReadColumn(const Statement& statement, int column, TFieldType kind) {
     case TFieldType::ftAutoInc: {
         if (isText) {
             bool ok = false;
-            int n = raw.toString().trimmed().toInt(&ok);
+            int n = statement.ColumnText(column).trimmed().toInt(&ok);
             return ok ? QVariant(n) : QVariant();
         }
         return QVariant(static_cast<int>(statement.ColumnInt64(column)));
@@ -122,14 +122,14 @@ QVariant ReadColumn(const Statement& statement, int column, TFieldType kind) {
     case TFieldType::ftFloat: {
         if (isText) {
             bool ok = false;
-            double d = raw.toString().trimmed().toDouble(&ok);
+            double d = statement.ColumnText(column).trimmed().toDouble(&ok);
             return ok ? QVariant(d) : QVariant();
         }
         return statement.ColumnDouble(column);
     }
     case TFieldType::ftBoolean: {
         if (isText) {
-            QString u = raw.toString().trimmed().toUpper();
+            QString u = statement.ColumnText(column).trimmed().toUpper();
             return QVariant(u == QLatin1String("TRUE") || u == QLatin1String("T") ||
                             u == QLatin1String("1"));
         }
@@ -139,7 +139,7 @@ QVariant ReadColumn(const Statement& statement, int column, TFieldType kind) {
     case TFieldType::ftDateTime: {
         double value = 0;
         if (isText) {
-            if (!IsoToDateTime(raw.toString(), &value))
+            if (!IsoToDateTime(statement.ColumnText(column), &value))
                 return QVariant();
         } else {
             value = statement.ColumnDouble(column);
@@ -147,7 +147,7 @@ QVariant ReadColumn(const Statement& statement, int column, TFieldType kind) {
         return kind == TFieldType::ftDate ? QVariant(DatePart(value)) : QVariant(value);
     }
     }
-    return raw;
+    return statement.Column(column);
 }
 
 QVariant StorageValue(TFieldType kind, const QVariant& value) {

@@ -144,6 +144,11 @@ bool Statement::ColumnIsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+bool Statement::ColumnIsText(int column) const {
+    const int type = sqlite3_column_type(stmt_, column);
+    return type == SQLITE_TEXT || type == SQLITE_BLOB;
+}
+
 qint64 Statement::ColumnInt64(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }

@@ -35,6 +35,7 @@ public:
     double ColumnDouble(int column) const;
     QString ColumnText(int column) const;
     bool ColumnIsNull(int column) const;
+    bool ColumnIsText(int column) const; // stored as text (or a blob)
 
 private:
     sqlite3* db_ = nullptr;

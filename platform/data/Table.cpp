@@ -5,11 +5,23 @@
 #include "platform/data/Database.h"
 
 #include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
 constexpr size_t kRowCacheLimit = 2048;
+// Keys read at first; each further read doubles what is held.
+constexpr int kFirstKeys = 128;
+// Keys read per turn of the event loop, at least, once the first screen is shown.
+constexpr int kKeysPerSlice = 16384;
+
+size_t slotOf(qint64 rowId, size_t mask) {
+    return static_cast<size_t>((static_cast<quint64>(rowId) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
 
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isValid() != b.isValid())
@@ -39,11 +51,70 @@ QStringList splitNames(const QString& names) {
     return out;
 }
 
-bool isAscii(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() > 127)
-            return false;
-    return true;
+// Every character whose simple case folding is that of `c`, itself included.
+std::vector<char32_t> caseVariants(char32_t c) {
+    static const auto* const sharing = [] {
+        auto* map = new std::unordered_map<char32_t, std::vector<char32_t>>;
+        for (char32_t x = 0; x < 0x20000; ++x) {
+            const char32_t folded = QChar::toCaseFolded(x);
+            if (folded != x)
+                (*map)[folded].push_back(x);
+        }
+        return map;
+    }();
+    const char32_t folded = QChar::toCaseFolded(c);
+    std::vector<char32_t> out{folded};
+    auto found = sharing->find(folded);
+    if (found != sharing->end())
+        out.insert(out.end(), found->second.begin(), found->second.end());
+    return out;
+}
+
+// Bounds on the index order "column COLLATE NOCASE" (which lowers ASCII
+// letters only) that together hold every value a key matches, in that order.
+struct SeekRanges {
+    std::vector<std::pair<QString, QString>> ranges;
+    bool lastIncluded = false; // upper bounds are the last value, not past it
+};
+
+// Spellings of the key beyond this many are checked by the search condition,
+// not sought one by one.
+constexpr size_t kMostSpellings = 16;
+
+SeekRanges SeekRangesOf(const QString& key, bool caseInsensitive, bool partial) {
+    auto nocase = [](char32_t c) { return c < 128 ? char32_t(std::tolower(int(c))) : c; };
+    std::vector<std::u32string> spellings{std::u32string()};
+    bool cut = false;
+    for (char32_t c : key.toUcs4()) {
+        std::vector<char32_t> choices;
+        for (char32_t v : caseInsensitive ? caseVariants(c) : std::vector<char32_t>{c})
+            if (std::find(choices.begin(), choices.end(), nocase(v)) == choices.end())
+                choices.push_back(nocase(v));
+        if (spellings.size() * choices.size() > kMostSpellings) {
+            cut = true;
+            break;
+        }
+        std::vector<std::u32string> longer;
+        for (const std::u32string& s : spellings)
+            for (char32_t v : choices)
+                longer.push_back(s + v);
+        spellings.swap(longer);
+    }
+    SeekRanges seek;
+    if (spellings.front().empty())
+        return seek;
+    std::sort(spellings.begin(), spellings.end());
+    seek.lastIncluded = !partial && !cut;
+    for (const std::u32string& s : spellings) {
+        std::u32string past = s;
+        if (!seek.lastIncluded) {
+            if (past.back() >= 0x10FFFF)
+                return SeekRanges();
+            past.back() = past.back() == 0xD7FF ? 0xE000 : past.back() + 1;
+        }
+        seek.ranges.emplace_back(QString::fromStdU32String(s), QString::fromStdU32String(past));
+    }
+    return seek;
 }
 
 } // namespace
@@ -176,8 +247,9 @@ void TTable::OpenCursor() {
         marks << QStringLiteral("?%1").arg(i + 1);
         assignments << QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(columnNames_[i])).arg(i + 1);
     }
-    fetchRow_ = Statement(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                  .arg(quoted.join(QStringLiteral(", ")), table));
+    quotedColumns_ = quoted.join(QStringLiteral(", "));
+    fetchRow_ = Statement(
+        db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quotedColumns_, table));
     if (!ReadOnly()) {
         insertRow_ = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(table, quoted.join(QStringLiteral(", ")),
@@ -198,6 +270,9 @@ void TTable::CloseCursor() {
     updateRow_ = Statement();
     deleteRow_ = Statement();
     readKeys_ = Statement();
+    locateStatements_.clear();
+    beginRead_ = Statement();
+    endRead_ = Statement();
     masterShown_ = false;
 }
 
@@ -231,40 +306,146 @@ QString TTable::whereClause(QVariantList* bindings) const {
 void TTable::readKeys() {
     keys_.clear();
     cache_.clear();
-    QVariantList bindings;
-    const QString where = whereClause(&bindings);
+    allKeysRead_ = false;
+    keysOffset_ = 0;
+    positionSlots_.clear();
+    positionsValid_ = true;
     shownMasterValues_ = masterValues();
     masterShown_ = true;
+}
+
+void TTable::readMoreKeys(int count) {
+    if (allKeysRead_)
+        return;
+    QVariantList bindings;
+    const QString where = whereClause(&bindings);
     // A detail of no master row (inactive master, or a master row not yet stored) shows nothing.
     for (const QVariant& b : bindings)
-        if (!b.isValid())
+        if (!b.isValid()) {
+            allKeysRead_ = true;
             return;
+        }
     // A detail re-reads its keys at every move of its master: one statement serves them all.
-    const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
-                            .arg(QuoteIdentifier(sqlName_), where, orderBy_);
-    if (!readKeys_.IsValid() || sql != readKeysSql_) {
-        readKeys_ = Statement(database_->Handle(), sql);
-        readKeysSql_ = sql;
+    if (!readKeys_.IsValid() || where != readKeysWhere_) {
+        readKeys_ =
+            Statement(database_->Handle(),
+                      QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4 OFFSET ?%5")
+                          .arg(QuoteIdentifier(sqlName_), where, orderBy_)
+                          .arg(bindings.size() + 1)
+                          .arg(bindings.size() + 2));
+        readKeysWhere_ = where;
     }
     readKeys_.Reset();
     for (int i = 0; i < bindings.size(); ++i)
         readKeys_.Bind(i + 1, bindings[i]);
-    while (readKeys_.Step())
-        keys_.push_back(readKeys_.ColumnInt64(0));
+    readKeys_.Bind(bindings.size() + 1, count);
+    readKeys_.Bind(bindings.size() + 2, keysOffset_);
+    int read = 0;
+    try {
+        while (readKeys_.Step()) {
+            ++read;
+            const qint64 rowId = readKeys_.ColumnInt64(0);
+            // Another program's insert between two chunks shifts the rows:
+            // a key seen already is not listed twice.
+            if (knownPosition(rowId) >= 0)
+                continue;
+            keys_.push_back(rowId);
+            rememberPosition(static_cast<int>(keys_.size()) - 1);
+        }
+    } catch (...) {
+        readKeys_.Reset();
+        throw;
+    }
     readKeys_.Reset();
+    keysOffset_ += read;
+    if (count < 0 || read < count)
+        allKeysRead_ = true;
+    else
+        readRestLater();
 }
 
-int TTable::indexOfRowId(qint64 rowId) const {
-    auto it = std::find(keys_.begin(), keys_.end(), rowId);
-    return it == keys_.end() ? -1 : static_cast<int>(it - keys_.begin());
+void TTable::readRestLater() {
+    if (restPending_)
+        return;
+    restPending_ = true;
+    // The rest of the keys is read in short slices once the event loop runs,
+    // so that the first screen shows at once and a search typed after it
+    // finds every position known.
+    QTimer::singleShot(0, this, [this] {
+        restPending_ = false;
+        if (!Active() || allKeysRead_)
+            return;
+        try {
+            // Slices grow with what is read, so that skipping to the offset
+            // never costs more than the reading.
+            readMoreKeys(std::max(kKeysPerSlice, static_cast<int>(keys_.size()) / 2));
+        } catch (const Exception&) {
+            // Reported by the next read that needs these keys.
+        }
+    });
+}
+
+void TTable::rememberPosition(int index) {
+    if (!positionsValid_)
+        return;
+    if (positionSlots_.size() < 2 * keys_.size() + 2) {
+        // Grown at half load: rebuilt from keys_, which already holds index.
+        size_t size = 256;
+        while (size < 4 * keys_.size())
+            size *= 2;
+        positionSlots_.assign(size, -1);
+        for (int i = 0; i < static_cast<int>(keys_.size()); ++i) {
+            size_t slot = slotOf(keys_[i], positionSlots_.size() - 1);
+            while (positionSlots_[slot] >= 0)
+                slot = (slot + 1) & (positionSlots_.size() - 1);
+            positionSlots_[slot] = i;
+        }
+        return;
+    }
+    const size_t mask = positionSlots_.size() - 1;
+    size_t slot = slotOf(keys_[index], mask);
+    while (positionSlots_[slot] >= 0)
+        slot = (slot + 1) & mask;
+    positionSlots_[slot] = index;
+}
+
+int TTable::knownPosition(qint64 rowId) {
+    if (!positionsValid_) {
+        positionsValid_ = true;
+        positionSlots_.clear();
+        if (!keys_.empty())
+            rememberPosition(0); // rebuilds them all
+    }
+    if (positionSlots_.empty())
+        return -1;
+    const size_t mask = positionSlots_.size() - 1;
+    for (size_t slot = slotOf(rowId, mask); positionSlots_[slot] >= 0; slot = (slot + 1) & mask)
+        if (keys_[positionSlots_[slot]] == rowId)
+            return positionSlots_[slot];
+    return -1;
+}
+
+int TTable::indexOfRowId(qint64 rowId) {
+    for (;;) {
+        const int at = knownPosition(rowId);
+        if (at >= 0 || allKeysRead_)
+            return at;
+        readMoreKeys(std::max<int>(kFirstKeys, static_cast<int>(keys_.size())));
+    }
 }
 
 int TTable::CursorRowCount() {
+    readMoreKeys(-1);
     return static_cast<int>(keys_.size());
 }
 
 bool TTable::CursorHasRow(int index) {
-    return index >= 0 && index < static_cast<int>(keys_.size());
+    if (index < 0)
+        return false;
+    while (index >= static_cast<int>(keys_.size()) && !allKeysRead_)
+        readMoreKeys(std::max({kFirstKeys, static_cast<int>(keys_.size()),
+                               index + 1 - static_cast<int>(keys_.size())}));
+    return index < static_cast<int>(keys_.size());
 }
 
 int TTable::CursorFetchedCount() const {
@@ -406,8 +587,10 @@ int TTable::CursorDelete(int index) {
         throw e.WithContext(Name());
     }
     keys_.erase(keys_.begin() + index);
+    --keysOffset_;
+    positionsValid_ = false;
     cache_.erase(rowId);
-    return index < static_cast<int>(keys_.size()) ? index : static_cast<int>(keys_.size()) - 1;
+    return CursorHasRow(index) ? index : static_cast<int>(keys_.size()) - 1;
 }
 
 int TTable::CursorRefresh(int index) {
@@ -416,65 +599,132 @@ int TTable::CursorRefresh(int index) {
     int at = indexOfRowId(rowId);
     if (at >= 0)
         return at;
-    return keys_.empty() ? -1 : std::min(std::max(index, 0), static_cast<int>(keys_.size()) - 1);
+    const int count = CursorRowCount();
+    return count == 0 ? -1 : std::min(std::max(index, 0), count - 1);
 }
 
 int TTable::CursorLocate(TField* field, const QVariant& key, TLocateOptions options) {
     QVariantList bindings;
-    QString where = whereClause(&bindings);
+    const QString where = whereClause(&bindings);
     for (const QVariant& b : bindings)
         if (!b.isValid())
             return -1;
-    const QString column = QuoteIdentifier(columnNames_[field->Index()]);
-    QString condition;
+    // The statement depends on the search's shape only, never on the key
+    // value, so that each shape is prepared once.
+    enum Shape {
+        kText = 1,
+        kEmpty = 2,
+        kFolded = 4,
+        kPrefix = 8,
+        kNull = 16,
+        kDay = 32,
+        kRanges = 64,
+        kLastIncluded = 128
+    };
+    int shape = 0;
+    SeekRanges seek;
     if (field->IsTextual()) {
-        const bool ci = options & loCaseInsensitive;
+        shape |= kText;
         QString k = key.toString();
         if (k.isEmpty()) {
-            condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+            shape |= kEmpty;
         } else {
-            const QString expr = ci ? QStringLiteral("ulmaro_fold(%1)").arg(column) : column;
+            const bool ci = options & loCaseInsensitive;
+            const bool partial = options & loPartialKey;
             if (ci)
                 k = k.toCaseFolded();
+            shape |= (ci ? kFolded : 0) | (partial ? kPrefix : 0);
             bindings << k;
-            if (options & loPartialKey)
-                condition = QStringLiteral("substr(%1, 1, %2) = ?%3")
-                                .arg(expr)
-                                .arg(k.toUcs4().size())
-                                .arg(bindings.size());
-            else
-                condition = QStringLiteral("%1 = ?%2").arg(expr).arg(bindings.size());
             // With the order led by this column without regard to ASCII case,
-            // an ASCII key bounds the scan to its range of the index.
-            if (ci && isAscii(k) && !orderFields_.empty() &&
-                orderFields_.front() == field->Index() &&
-                orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE")) &&
-                !orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE DESC"))) {
-                QString upper = k;
-                upper[upper.size() - 1] = QChar(upper.back().unicode() + 1);
-                bindings << k << upper;
-                condition +=
-                    QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE AND %1 < ?%3 COLLATE NOCASE")
-                        .arg(column)
-                        .arg(bindings.size() - 1)
-                        .arg(bindings.size());
+            // each spelling the key allows is a range of the index to seek.
+            if (nocaseOrderLeadBy(field)) {
+                seek = SeekRangesOf(k, ci, partial);
+                if (!seek.ranges.empty())
+                    shape |= kRanges | (seek.lastIncluded ? kLastIncluded : 0);
             }
         }
     } else if (!key.isValid()) {
-        condition = QStringLiteral("%1 IS NULL").arg(column);
+        shape |= kNull;
     } else if (field->DataType() == TFieldType::ftDate) {
+        shape |= kDay;
         bindings << DateToIso(key.toDouble());
-        condition = QStringLiteral("substr(%1, 1, 10) = ?%2").arg(column).arg(bindings.size());
     } else {
         bindings << StorageValue(field->DataType(), key);
-        condition = QStringLiteral("%1 = ?%2").arg(column).arg(bindings.size());
     }
-    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + condition;
-    Statement find(database_->Handle(), QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT 1")
-                                            .arg(QuoteIdentifier(sqlName_), where, orderBy_));
-    for (int i = 0; i < bindings.size(); ++i)
-        find.Bind(i + 1, bindings[i]);
-    return find.Step() ? indexOfRowId(find.ColumnInt64(0)) : -1;
+    const QString shapeKey = QString::number(field->Index()) + QLatin1Char(':') +
+                             QString::number(shape) + QLatin1Char(':') + where;
+    auto cached = locateStatements_.find(shapeKey);
+    if (cached == locateStatements_.end()) {
+        const QString column = QuoteIdentifier(columnNames_[field->Index()]);
+        const int keyAt = static_cast<int>(bindings.size()); // the key's parameter, when one
+        QString condition;
+        if (shape & kEmpty) {
+            condition = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+        } else if (shape & kText) {
+            const QString expr =
+                shape & kFolded ? QStringLiteral("ulmaro_fold(%1)").arg(column) : column;
+            condition =
+                shape & kPrefix
+                    ? QStringLiteral("substr(%1, 1, length(?%2)) = ?%2").arg(expr).arg(keyAt)
+                    : QStringLiteral("%1 = ?%2").arg(expr).arg(keyAt);
+            if (shape & kRanges)
+                condition +=
+                    QStringLiteral(" AND %1 >= ?%2 COLLATE NOCASE AND %1 %3 ?%4 "
+                                   "COLLATE NOCASE")
+                        .arg(column)
+                        .arg(keyAt + 1)
+                        .arg(shape & kLastIncluded ? QStringLiteral("<=") : QStringLiteral("<"))
+                        .arg(keyAt + 2);
+        } else if (shape & kNull) {
+            condition = QStringLiteral("%1 IS NULL").arg(column);
+        } else if (shape & kDay) {
+            condition = QStringLiteral("substr(%1, 1, 10) = ?%2").arg(column).arg(keyAt);
+        } else {
+            condition = QStringLiteral("%1 = ?%2").arg(column).arg(keyAt);
+        }
+        const QString sql =
+            QStringLiteral("SELECT %1, rowid FROM %2%3%4 ORDER BY %5 LIMIT 1")
+                .arg(quotedColumns_, QuoteIdentifier(sqlName_), where,
+                     (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+                         condition,
+                     orderBy_);
+        cached = locateStatements_.emplace(shapeKey, Statement(database_->Handle(), sql)).first;
+    }
+    Statement& find = cached->second;
+    const int rowIdColumn = static_cast<int>(Fields().size());
+    // The ranges are disjoint and in the table's order: the first that holds
+    // a match holds the first match.
+    const int tries = std::max<int>(1, static_cast<int>(seek.ranges.size()));
+    for (int t = 0; t < tries; ++t) {
+        find.Reset();
+        for (int i = 0; i < bindings.size(); ++i)
+            find.Bind(i + 1, bindings[i]);
+        if (!seek.ranges.empty()) {
+            find.Bind(bindings.size() + 1, seek.ranges[t].first);
+            find.Bind(bindings.size() + 2, seek.ranges[t].second);
+        }
+        if (!find.Step())
+            continue;
+        const qint64 rowId = find.ColumnInt64(rowIdColumn);
+        Record record = readRow(find);
+        find.Reset();
+        const int at = indexOfRowId(rowId);
+        if (at >= 0) {
+            if (cache_.size() >= kRowCacheLimit)
+                cache_.clear();
+            cache_[rowId] = record;
+        }
+        return at;
+    }
+    find.Reset();
+    return -1;
+}
+
+bool TTable::nocaseOrderLeadBy(const TField* field) const {
+    const QString column = QuoteIdentifier(columnNames_[field->Index()]);
+    return !orderFields_.empty() && orderFields_.front() == field->Index() &&
+           orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE")) &&
+           !orderBy_.startsWith(column + QStringLiteral(" COLLATE NOCASE DESC"));
 }
 
 void TTable::InitNewRecord(Record& record) {
@@ -524,7 +774,38 @@ void TTable::masterChanged(bool force) {
     if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
         CheckBrowseMode();
     readKeys();
+    {
+        // The new keys and the first row from one snapshot, in one read
+        // transaction instead of one per statement.
+        ReadTransaction read(*this);
+        if (CursorHasRow(0))
+            CursorRow(0);
+    }
     Resync(0);
+}
+
+TTable::ReadTransaction::ReadTransaction(TTable& table) : table_(table) {
+    sqlite3* db = table.database_->Handle();
+    if (!sqlite3_get_autocommit(db))
+        return;
+    if (!table.beginRead_.IsValid()) {
+        table.beginRead_ = Statement(db, QStringLiteral("BEGIN"));
+        table.endRead_ = Statement(db, QStringLiteral("COMMIT"));
+    }
+    table.beginRead_.Reset();
+    table.beginRead_.Run();
+    began_ = true;
+}
+
+TTable::ReadTransaction::~ReadTransaction() {
+    if (!began_)
+        return;
+    try {
+        table_.endRead_.Reset();
+        table_.endRead_.Run();
+    } catch (const Exception&) {
+        // Nothing was written; the snapshot ends with the connection's next statement.
+    }
 }
 
 void TTable::MasterLink::ActiveChanged() {

@@ -47,7 +47,7 @@ protected:
     int CursorRowCount() override;
     bool CursorHasRow(int index) override;
     int CursorFetchedCount() const override;
-    bool CursorAllFetched() const override { return true; }
+    bool CursorAllFetched() const override { return allKeysRead_; }
     Record CursorRow(int index) override;
     int CursorPost(const Record& record, bool inserting, int index) override;
     int CursorDelete(int index) override;
@@ -74,8 +74,17 @@ private:
     // The master row's values of MasterFields; empty values while it is closed.
     QVariantList masterValues() const;
     QString whereClause(QVariantList* bindings) const;
+    // Forgets the keys read so far; they are read again, in growing chunks,
+    // as far as positions are asked for.
     void readKeys();
-    int indexOfRowId(qint64 rowId) const;
+    void readMoreKeys(int count); // count < 0: all the rest
+    void readRestLater();
+    // The position of a row, reading further keys until it is found.
+    int indexOfRowId(qint64 rowId);
+    void rememberPosition(int index);
+    int knownPosition(qint64 rowId);
+    // Whether the row order begins with this column, ascending, ignoring ASCII case.
+    bool nocaseOrderLeadBy(const TField* field) const;
     void bindColumns();
     Record readRow(Statement& statement) const;
     void bindRecord(Statement& statement, const Record& record, int first) const;
@@ -83,6 +92,17 @@ private:
     bool sameKey(const Record& a, const Record& b) const;
     // Throws unless the file's row still holds the values this program read.
     void checkRowAsRead(qint64 rowId, const Record& asRead);
+
+    // Several reads under one snapshot; writes never run inside one.
+    class ReadTransaction {
+    public:
+        explicit ReadTransaction(TTable& table);
+        ~ReadTransaction();
+
+    private:
+        TTable& table_;
+        bool began_ = false;
+    };
 
     bool readOnly_ = false;
     MasterLink masterLink_{this};
@@ -94,11 +114,19 @@ private:
     bool masterShown_ = false;
     std::vector<int> columnOfField_;
     QStringList columnNames_;
+    QString quotedColumns_;
     int autoIncField_ = -1;
     std::vector<int> orderFields_;
 
     std::vector<qint64> keys_;
+    bool allKeysRead_ = false;
+    bool restPending_ = false;
+    int keysOffset_ = 0; // rows of the key statement consumed so far
+    // Open addressing from rowid to position: indexes into keys_, -1 empty.
+    std::vector<int> positionSlots_;
+    bool positionsValid_ = true;
     std::unordered_map<qint64, Record> cache_;
-    Statement fetchRow_, insertRow_, updateRow_, deleteRow_, readKeys_;
-    QString readKeysSql_;
+    Statement fetchRow_, insertRow_, updateRow_, deleteRow_, readKeys_, beginRead_, endRead_;
+    QString readKeysWhere_;
+    std::unordered_map<QString, Statement> locateStatements_;
 };

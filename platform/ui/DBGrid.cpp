@@ -207,7 +207,9 @@ public:
 
     bool canFetchMore(const QModelIndex& parent) const override {
         TDataSet* ds = grid_->dataSet();
-        return !parent.isValid() && ds && ds->Active() && !ds->AllRowsFetched() && insertRow_ < 0;
+        // Rows that the data set read since the last look count as more.
+        return !parent.isValid() && ds && ds->Active() &&
+               (!ds->AllRowsFetched() || dataRows_ < ds->FetchedRowCount()) && insertRow_ < 0;
     }
     void fetchMore(const QModelIndex& parent) override {
         TDataSet* ds = grid_->dataSet();

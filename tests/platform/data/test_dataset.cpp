@@ -354,3 +354,108 @@ TEST_F(DataSetTest, AFailedPostLeavesTheFileAndTheRowAsTheyWere) {
 }
 
 } // namespace
+
+namespace {
+
+// Names that differ by case, accents, letters that share a case folding with
+// an ASCII one (the Kelvin sign, the long s) and Greek sigmas, behind enough
+// other names that their keys are not all read when the table opens.
+class ManyNamesTest : public DataFixture {
+protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+             "INSERT INTO paciente (NOME) SELECT printf('M%03d', i) FROM n;");
+        QString insert = QStringLiteral("INSERT INTO paciente (NOME) VALUES ");
+        QStringList values;
+        for (const char* name : kNames)
+            values << QStringLiteral("('%1')").arg(QString::fromUtf8(name));
+        Exec((insert + values.join(QLatin1Char(',')) + QLatin1Char(';')).toUtf8().constData());
+    }
+
+    // The first row in the table's order whose name matches, by walking it.
+    int ExpectedRecNo(const QString& key, TLocateOptions options) {
+        const QString k = options & loCaseInsensitive ? key.toCaseFolded() : key;
+        for (int i = 0; pac->HasRow(i); ++i) {
+            QString name = pac->ValueAt(i, nome).toString();
+            if (options & loCaseInsensitive)
+                name = name.toCaseFolded();
+            if ((options & loPartialKey) && !k.isEmpty() ? name.startsWith(k) : name == k)
+                return i + 1;
+        }
+        return 0;
+    }
+
+    static constexpr const char* kNames[] = {
+        "JOÃO SILVA", "joão alves", "João Bento", "JOÄO",      "JOAO",  "CONCEIÇÃO",
+        "conceição",  "Conceiçao",  "ÂNGELA",     "ângela",    "ANA",   "ana",
+        "\u212Aarl",  "KARL",       "karla",      "\u017Fara", "SARA",  "ΣΟΦΊΑ",
+        "σοφία",      "ςοφ",        "STRASSE",    "straße",    "ÉMILE", "émile",
+        "Ørsted",     "ørsted",     "İzmir",      "izmir",     "Z",     "z"};
+};
+
+TEST_F(ManyNamesTest, LocateFindsTheFirstMatchInOrderForEveryKey) {
+    pac->Open();
+    QStringList keys = {QStringLiteral("nobody"), QStringLiteral("JOÃX"), QStringLiteral("ÂNGELO"),
+                        QStringLiteral("M2"), QStringLiteral("m399")};
+    for (const char* name : kNames) {
+        const QString n = QString::fromUtf8(name);
+        for (int length = 1; length <= n.size(); ++length)
+            keys << n.left(length) << n.left(length).toUpper() << n.left(length).toLower();
+    }
+    for (int options :
+         {loCaseInsensitive | loPartialKey, int(loCaseInsensitive), int(loPartialKey), 0}) {
+        for (const QString& key : keys) {
+            const int expected = ExpectedRecNo(key, options);
+            pac->Last(); // a row that no key names, so a miss is seen
+            const int before = pac->RecNo();
+            EXPECT_EQ(pac->Locate(QStringLiteral("NOME"), key, options), expected > 0)
+                << key.toStdString() << " options " << options;
+            EXPECT_EQ(pac->RecNo(), expected > 0 ? expected : before)
+                << key.toStdString() << " options " << options;
+            if (expected > 0)
+                EXPECT_EQ(nome->AsString(), pac->ValueAt(expected - 1, nome).toString());
+        }
+    }
+}
+
+TEST_F(ManyNamesTest, KeysAreReadAsFarAsTheyAreNeeded) {
+    pac->Open();
+    const int count = static_cast<int>(std::size(kNames)) + 404;
+    EXPECT_FALSE(pac->AllRowsFetched());
+    EXPECT_LT(pac->FetchedRowCount(), count);
+    // A far row is found, and counted from the start.
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("z"), loCaseInsensitive));
+    EXPECT_EQ(pac->RecNo(), ExpectedRecNo(QStringLiteral("z"), loCaseInsensitive));
+    EXPECT_GT(pac->RecNo(), 400);
+    EXPECT_EQ(pac->RecordCount(), count);
+    pac->Close();
+
+    // Another program's rows stored between two reads appear once or not at
+    // all until the next refresh; none appears twice.
+    pac->Open();
+    pac->MoveBy(50);
+    Exec("INSERT INTO paciente (NOME) VALUES ('AAA'), ('AAB'); DELETE FROM paciente WHERE NOME "
+         "= 'M300';");
+    QList<qint64> numbers;
+    for (pac->First(); !pac->Eof(); pac->Next())
+        numbers << nf->AsInteger();
+    EXPECT_EQ(QSet<qint64>(numbers.begin(), numbers.end()).size(), numbers.size());
+    pac->Refresh();
+    EXPECT_EQ(pac->RecordCount(), count + 1);
+    pac->First();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("AAA"));
+
+    // Deleting a row moves the later ones up by one.
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("M100"), 0));
+    const int at = pac->RecNo();
+    pac->Delete();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("M101"));
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("M200"), 0));
+    EXPECT_EQ(pac->RecNo(), at + 99);
+    pac->Prior();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("M199"));
+    EXPECT_EQ(pac->RecordCount(), count);
+}
+
+} // namespace

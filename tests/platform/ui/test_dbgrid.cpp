@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <functional>
 #include <set>
 
@@ -144,6 +145,38 @@ TEST_F(DBGridTest, AQueryIsFetchedAsFarAsTheViewShows) {
     EXPECT_EQ(Cell(grid, 19999, 1), QStringLiteral("linha 20000"));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, 19995));
     EXPECT_EQ(query.CurrentIndex(), 19995);
+}
+
+TEST_F(DBGridTest, ATableShowsAtOnceAndScrollsOverKeysReadAfterwards) {
+    Exec(R"(CREATE TABLE grande (n INTEGER, txt VARCHAR(20));
+            CREATE INDEX grande_n ON grande (n);
+            WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 20000)
+            INSERT INTO grande SELECT i, 'linha ' || i FROM c;)");
+    TTable table(nullptr, QStringLiteral("TableGrande"));
+    table.DatabaseName = QStringLiteral("DB");
+    table.TableName = QStringLiteral("grande.db");
+    table.IndexName = QStringLiteral("grande_n");
+    TDataSource source;
+    source.SetDataSet(&table);
+    table.Open();
+    EXPECT_FALSE(table.AllRowsFetched());
+    TDBGrid* grid = Grid(&source, {dgTitles, dgRowSelect});
+    grid->grab();
+    EXPECT_EQ(Cell(grid, 0, 1), QStringLiteral("linha 1"));
+
+    // The rest of the keys is read while the event loop runs; the grid then
+    // scrolls down to them without the table moving.
+    for (int turn = 0; turn < 100 && !table.AllRowsFetched(); ++turn)
+        QApplication::processEvents();
+    ASSERT_TRUE(table.AllRowsFetched());
+    for (int turn = 0; turn < 1000 && grid->model()->rowCount() < 20000; ++turn) {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(grid->model()->rowCount(), 20000);
+    grid->grab();
+    EXPECT_EQ(Cell(grid, 19999, 1), QStringLiteral("linha 20000"));
+    EXPECT_EQ(table.RecNo(), 1);
 }
 
 TEST_F(DBGridTest, ColumnsComeFromVisibleFieldsOrFromStoredColumns) {
