@@ -7,7 +7,6 @@
 #include "workspace/Resources.h"
 
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QValidator>
 
 TFormT2Pesq* FormT2Pesq = nullptr;
@@ -79,9 +78,7 @@ TFormT2Pesq::TFormT2Pesq(QWidget* parent) : TForm(parent) {
     }
     for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(BitBtn1)})
         control->installEventFilter(this);
-    // The cancel button: Esc clicks it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, BitBtn2, &QPushButton::click);
+    SetCancelButton(BitBtn2);
     // The page control takes the focus on its tabs.
     QWidget::setTabOrder(BitBtn2, PageControl1->tabBar());
     QWidget::setTabOrder(PageControl1->tabBar(), Edit1);
