@@ -36,26 +36,17 @@ QSizeF TQRPage::PaperSizeMm() const {
     return Orientation == TPrinterOrientation::poLandscape ? portrait.transposed() : portrait;
 }
 
+TQRDataBinding::TQRDataBinding(QObject* holder)
+    : binding_(holder, [this](TDataSet* dataSet) { dataSet_ = dataSet; }) {}
+
 TDataSet* TQRDataBinding::DataSet() const {
     return qobject_cast<TDataSet*>(dataSet_.data());
 }
 
-void TQRDataBinding::SetDataSet(TDataSet* dataSet) {
-    name_.clear();
-    dataSet_ = dataSet;
-}
-
 void TQRDataBinding::SetDataSetName(const QString& qualifiedName) {
-    name_ = qualifiedName;
+    // Nothing prints from the former data set while the name waits.
     dataSet_ = nullptr;
-    if (qualifiedName.isEmpty())
-        return;
-    // A later rename must win over a binding that was still waiting.
-    ComponentRegistry::instance().BindAs<TDataSet>(qualifiedName, holder_,
-                                                   [this, qualifiedName](TDataSet* dataSet) {
-                                                       if (name_ == qualifiedName)
-                                                           dataSet_ = dataSet;
-                                                   });
+    binding_.SetName(qualifiedName);
 }
 
 namespace {

@@ -81,16 +81,15 @@ struct TQRPrinterSettings {
 // component name ("DataModule1.TablePac").
 class TQRDataBinding {
 public:
-    explicit TQRDataBinding(QObject* holder) : holder_(holder) {}
+    explicit TQRDataBinding(QObject* holder);
     TDataSet* DataSet() const;
-    void SetDataSet(TDataSet* dataSet);
+    void SetDataSet(TDataSet* dataSet) { binding_.SetObject(dataSet); }
     void SetDataSetName(const QString& qualifiedName);
-    QString DataSetName() const { return name_; }
+    QString DataSetName() const { return binding_.Name(); }
 
 private:
-    QObject* holder_;
     QPointer<QObject> dataSet_;
-    QString name_;
+    QualifiedBinding<TDataSet> binding_;
 };
 
 // Anything placed on a band; its position is measured from the band's top-left.
