@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -232,3 +234,27 @@ void TQRPreview::closeEvent(QCloseEvent* event) {
     if (event->isAccepted())
         emit Closed();
 }
+
+namespace report {
+
+void PreviewReport(TQuickRep& report) {
+    if (TQRPreview* open = report.PreviewWindow()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    QPointer<TQRPreview> window = new TQRPreview(&report, report.Prepare());
+    report.SetPreviewWindow(window);
+    // A local loop keeps the program responsive and returns when the window
+    // closes, is destroyed (with the report) or the program ends.
+    QEventLoop loop;
+    QObject::connect(window, &TQRPreview::Closed, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    window->show();
+    loop.exec();
+    delete window.data();
+}
+
+} // namespace report

@@ -200,18 +200,16 @@ public:
 
     // Lays the report out from the current rows.
     report::PreparedReport Prepare();
-    // Lays out and prints on the report's printer, with a progress window.
-    // Without any printer installed it does nothing and says nothing.
+    // The class library's commands; the printing and preview backends carry
+    // them out (report::PrintReport, report::PreviewReport, ...).
     void Print();
-    // Lays out and shows the preview window; not modal. Returns when the
-    // window has closed or the program is ending.
     void Preview();
-    // Prints pages already laid out (the preview's print command).
     void PrintPrepared(const report::PreparedReport& pages);
-    // The printer set-up; its choices stay with the report. True when accepted.
     bool PrinterSetup(QWidget* parent = nullptr);
 
+    // The open preview window, if any; the report closes it when destroyed.
     TQRPreview* PreviewWindow() const;
+    void SetPreviewWindow(TQRPreview* window);
     TQRPrinterSystem& PrinterSystem() const { return *printers_; }
     void SetPrinterSystem(std::shared_ptr<TQRPrinterSystem> printers);
 
