@@ -3,41 +3,14 @@
 #include "database/DM.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StandardDialogs.h"
 #include "ui_Main.h"
 
-#include <QFont>
 #include <QIcon>
 #include <QList>
-#include <memory>
 
 class QCloseEvent;
 class QMenu;
-class QPrinter;
-
-// The system's print dialog. Its printer is made the first time the dialog
-// runs, so that start-up does not wait for the printing system.
-class TPrintDialog : public QObject {
-    Q_OBJECT
-public:
-    TPrintDialog(QObject* owner, const QString& name);
-    ~TPrintDialog() override;
-
-    // Modal; true when the user confirms.
-    bool Execute();
-    QPrinter* Printer();
-
-private:
-    std::unique_ptr<QPrinter> printer_;
-};
-
-// A font dialog that is never opened: its font keeps the style the style
-// buttons apply, between clicks.
-class TFontDialog : public QObject {
-    Q_OBJECT
-public:
-    TFontDialog(QObject* owner, const QString& name);
-    QFont Font;
-};
 
 // The main window: the main menu, the toolbar, the page control with the
 // pages "Pacientes" and "Modelos de Relatório", and the status line whose
@@ -128,3 +101,6 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// Whether the data set's row is in edit or insert mode.
+bool editingRow(const TDataSet* dataSet);

@@ -69,3 +69,39 @@ private:
     std::vector<QPointer<QObject>> roots_;
     std::vector<Pending> pending_;
 };
+
+// A reference to a component of type T, given directly or by a qualified name
+// bound now or when its owner registers. The latest choice wins: a name still
+// waiting for its owner is dropped by a later name or object.
+template <class T> class QualifiedBinding {
+public:
+    // `bind` receives the object (nullptr: none); `holder` ends a waiting
+    // binding when it is destroyed first.
+    QualifiedBinding(QObject* holder, std::function<void(T*)> bind)
+        : holder_(holder), bind_(std::move(bind)) {}
+    QualifiedBinding(const QualifiedBinding&) = delete;
+    QualifiedBinding& operator=(const QualifiedBinding&) = delete;
+
+    void SetObject(T* object) {
+        name_.clear();
+        bind_(object);
+    }
+    void SetName(const QString& qualifiedName) {
+        name_ = qualifiedName;
+        if (qualifiedName.isEmpty()) {
+            bind_(nullptr);
+            return;
+        }
+        ComponentRegistry::instance().BindAs<T>(qualifiedName, holder_,
+                                                [this, qualifiedName](T* object) {
+                                                    if (name_ == qualifiedName)
+                                                        bind_(object);
+                                                });
+    }
+    QString Name() const { return name_; }
+
+private:
+    QObject* holder_;
+    std::function<void(T*)> bind_;
+    QString name_;
+};

@@ -3,10 +3,14 @@
 #include "platform/report/Measure.h"
 #include "platform/report/Paint.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -64,9 +68,7 @@ private:
 TQRPreview::TQRPreview(TQuickRep* report, report::PreparedReport pages, QWidget* parent)
     : QWidget(parent, Qt::Window), report_(report), pages_(std::move(pages)) {
     setObjectName(QStringLiteral("QRPreview"));
-    setWindowTitle(pages_.title.isEmpty()
-                       ? QStringLiteral("Pré-visualização")
-                       : QStringLiteral("Pré-visualização - %1").arg(pages_.title));
+    setWindowTitle(pages_.title.isEmpty() ? tr("Preview") : tr("Preview - %1").arg(pages_.title));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -90,29 +92,26 @@ TQRPreview::TQRPreview(TQuickRep* report, report::PreparedReport pages, QWidget*
         toolbar->addAction(action);
         return action;
     };
-    add("actionZoomToFit", QStringLiteral("Página inteira"), QKeySequence(),
-        &TQRPreview::ZoomToFit);
-    add("actionZoomIn", QStringLiteral("Ampliar"), QKeySequence::ZoomIn, &TQRPreview::ZoomIn);
-    add("actionZoomOut", QStringLiteral("Reduzir"), QKeySequence::ZoomOut, &TQRPreview::ZoomOut);
+    add("actionZoomToFit", tr("Whole page"), QKeySequence(), &TQRPreview::ZoomToFit);
+    add("actionZoomIn", tr("Zoom in"), QKeySequence::ZoomIn, &TQRPreview::ZoomIn);
+    add("actionZoomOut", tr("Zoom out"), QKeySequence::ZoomOut, &TQRPreview::ZoomOut);
     toolbar->addSeparator();
-    first_ = add("actionFirstPage", QStringLiteral("Primeira página"), QKeySequence(Qt::Key_Home),
+    first_ = add("actionFirstPage", tr("First page"), QKeySequence(Qt::Key_Home),
                  &TQRPreview::FirstPage);
-    prior_ = add("actionPriorPage", QStringLiteral("Página anterior"), QKeySequence(Qt::Key_PageUp),
+    prior_ = add("actionPriorPage", tr("Previous page"), QKeySequence(Qt::Key_PageUp),
                  &TQRPreview::PriorPage);
-    next_ = add("actionNextPage", QStringLiteral("Página seguinte"), QKeySequence(Qt::Key_PageDown),
+    next_ = add("actionNextPage", tr("Next page"), QKeySequence(Qt::Key_PageDown),
                 &TQRPreview::NextPage);
-    last_ = add("actionLastPage", QStringLiteral("Última página"), QKeySequence(Qt::Key_End),
-                &TQRPreview::LastPage);
+    last_ =
+        add("actionLastPage", tr("Last page"), QKeySequence(Qt::Key_End), &TQRPreview::LastPage);
     toolbar->addSeparator();
-    add("actionPrinterSetup", QStringLiteral("Configurar impressora"), QKeySequence(),
-        &TQRPreview::PrinterSetup);
-    add("actionPrint", QStringLiteral("Imprimir"), QKeySequence::Print, &TQRPreview::Print);
+    add("actionPrinterSetup", tr("Printer setup"), QKeySequence(), &TQRPreview::PrinterSetup);
+    add("actionPrint", tr("Print"), QKeySequence::Print, &TQRPreview::Print);
     toolbar->addSeparator();
-    add("actionSave", QStringLiteral("Gravar relatório"), QKeySequence::Save, &TQRPreview::saveAs);
-    add("actionOpen", QStringLiteral("Abrir relatório"), QKeySequence::Open, &TQRPreview::open);
+    add("actionSave", tr("Save report"), QKeySequence::Save, &TQRPreview::saveAs);
+    add("actionOpen", tr("Open report"), QKeySequence::Open, &TQRPreview::open);
     toolbar->addSeparator();
-    QAction* close =
-        add("actionClose", QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape), nullptr);
+    QAction* close = add("actionClose", tr("Close"), QKeySequence(Qt::Key_Escape), nullptr);
     connect(close, &QAction::triggered, this, &QWidget::close);
 
     // Wide enough for every command: none hides behind the overflow button.
@@ -197,27 +196,31 @@ bool TQRPreview::LoadFromFile(const QString& fileName) {
 }
 
 void TQRPreview::saveAs() {
-    QFileDialog dialog(this, QStringLiteral("Gravar relatório"), QString(),
-                       QStringLiteral("Páginas de relatório (*.qrp)"));
+    QFileDialog dialog(this, tr("Save report"), QString(), tr("Report pages (*.qrp)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the report's own.
     dialog.setDefaultSuffix(QStringLiteral("qrp"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        SaveToFile(dialog.selectedFiles().constFirst());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    if (!SaveToFile(fileName))
+        Dialogs().ShowError(
+            tr("Could not save the report to \"%1\".").arg(QDir::toNativeSeparators(fileName)));
 }
 
 void TQRPreview::open() {
-    const QString fileName =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Abrir relatório"), QString(),
-                                     QStringLiteral("Páginas de relatório (*.qrp)"));
-    if (!fileName.isEmpty())
-        LoadFromFile(fileName);
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open report"), QString(),
+                                                          tr("Report pages (*.qrp)"));
+    if (!fileName.isEmpty() && !LoadFromFile(fileName))
+        Dialogs().ShowError(tr("Could not open the report \"%1\": it is missing, unreadable "
+                               "or not a file of report pages.")
+                                .arg(QDir::toNativeSeparators(fileName)));
 }
 
 void TQRPreview::updateState() {
     view_->resize(view_->sizeHint());
     view_->update();
-    status_->setText(QStringLiteral("Página %1 de %2  -  %3%")
+    status_->setText(tr("Page %1 of %2  -  %3%")
                          .arg(PageCount() ? current_ + 1 : 0)
                          .arg(PageCount())
                          .arg(zoom_));
@@ -232,3 +235,27 @@ void TQRPreview::closeEvent(QCloseEvent* event) {
     if (event->isAccepted())
         emit Closed();
 }
+
+namespace report {
+
+void PreviewReport(TQuickRep& report) {
+    if (TQRPreview* open = report.PreviewWindow()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    QPointer<TQRPreview> window = new TQRPreview(&report, report.Prepare());
+    report.SetPreviewWindow(window);
+    // A local loop keeps the program responsive and returns when the window
+    // closes, is destroyed (with the report) or the program ends.
+    QEventLoop loop;
+    QObject::connect(window, &TQRPreview::Closed, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    window->show();
+    loop.exec();
+    delete window.data();
+}
+
+} // namespace report

@@ -10,6 +10,12 @@ class QLabel;
 class QScrollArea;
 class TQuickRep;
 
+namespace report {
+// Lays out and shows the report's preview window, or raises the one already
+// open; not modal. Returns when the window has closed or the program is ending.
+void PreviewReport(TQuickRep& report);
+} // namespace report
+
 // The report's preview window: laid-out pages with zoom, page navigation,
 // printer set-up, print, save and load of the pages, and close.
 class TQRPreview : public QWidget {

@@ -2,11 +2,13 @@
 
 #include "platform/report/Paint.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <algorithm>
 
 QStringList TQRPrinterSystem::PrinterNames() const {
@@ -146,6 +148,66 @@ int PrintPages(const PreparedReport& pages, QPrinter& printer, const std::vector
     }
     painter.end();
     return printed;
+}
+
+void PrintReport(TQuickRep& report) {
+    if (report.PrinterSystem().ResolvePrinterName(report.PrinterSettings.PrinterName).isEmpty())
+        return;
+    PrintPrepared(report, report.Prepare());
+}
+
+void PrintPrepared(TQuickRep& report, const PreparedReport& pages) {
+    const TQRPrinterSettings& settings = report.PrinterSettings;
+    const TQRPrinterSystem& printers = report.PrinterSystem();
+    const QString printerName = printers.ResolvePrinterName(settings.PrinterName);
+    if (printerName.isEmpty() || pages.pages.empty())
+        return;
+    std::unique_ptr<QPrinter> printer = printers.CreatePrinter(printerName);
+    if (!printer)
+        return;
+    ConfigurePrinter(*printer, settings, pages.pages.front().size, pages.title);
+    const std::vector<int> indexes =
+        PagesInRange(static_cast<int>(pages.pages.size()), settings.FirstPage, settings.LastPage);
+
+    std::unique_ptr<QProgressDialog> progress;
+    if (report.ShowProgress) {
+        progress = std::make_unique<QProgressDialog>(
+            QCoreApplication::translate("TQRPrinterSystem", "Printing..."),
+            QCoreApplication::translate("TQRPrinterSystem", "Cancel"), 0,
+            static_cast<int>(indexes.size()));
+        progress->setWindowTitle(pages.title.isEmpty()
+                                     ? QCoreApplication::translate("TQRPrinterSystem", "Printing")
+                                     : pages.title);
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->show();
+        QCoreApplication::processEvents();
+    }
+    PrintPages(pages, *printer, indexes, settings.Copies, [&progress](int printed, int total) {
+        if (!progress)
+            return true;
+        progress->setMaximum(total);
+        progress->setValue(printed);
+        progress->setLabelText(
+            QCoreApplication::translate("TQRPrinterSystem", "Printing page %1 of %2")
+                .arg(printed)
+                .arg(total));
+        // Lets the cancel button be pressed between pages.
+        QCoreApplication::processEvents();
+        return !progress->wasCanceled();
+    });
+}
+
+bool RunPrinterSetup(TQuickRep& report, QWidget* parent) {
+    TQRPrinterSettings settings = report.PrinterSettings;
+    TPrinterOrientation orientation = report.Page.Orientation;
+    if (!report.PrinterSystem().RunSetupDialog(settings, orientation, parent))
+        return false;
+    report.PrinterSettings = settings;
+    report.Page.Orientation = orientation;
+    return true;
 }
 
 } // namespace report

@@ -31,6 +31,15 @@ public:
 
 namespace report {
 
+// Lays out and prints on the report's printer, with a progress window
+// unless the report turns it off. Without any printer installed it does
+// nothing and says nothing.
+void PrintReport(TQuickRep& report);
+// Prints pages already laid out (the preview's print command).
+void PrintPrepared(TQuickRep& report, const PreparedReport& pages);
+// The printer set-up; its choices stay with the report. True when accepted.
+bool RunPrinterSetup(TQuickRep& report, QWidget* parent);
+
 // Called after each page; returning false stops the job.
 using PageProgress = std::function<bool(int printed, int total)>;
 

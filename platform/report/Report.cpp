@@ -6,11 +6,6 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Printer.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QPrinter>
-#include <QProgressDialog>
-
 QSizeF TQRPage::PaperSizeMm() const {
     QSizeF portrait;
     switch (PaperSize) {
@@ -36,26 +31,17 @@ QSizeF TQRPage::PaperSizeMm() const {
     return Orientation == TPrinterOrientation::poLandscape ? portrait.transposed() : portrait;
 }
 
+TQRDataBinding::TQRDataBinding(QObject* holder)
+    : binding_(holder, [this](TDataSet* dataSet) { dataSet_ = dataSet; }) {}
+
 TDataSet* TQRDataBinding::DataSet() const {
     return qobject_cast<TDataSet*>(dataSet_.data());
 }
 
-void TQRDataBinding::SetDataSet(TDataSet* dataSet) {
-    name_.clear();
-    dataSet_ = dataSet;
-}
-
 void TQRDataBinding::SetDataSetName(const QString& qualifiedName) {
-    name_ = qualifiedName;
+    // Nothing prints from the former data set while the name waits.
     dataSet_ = nullptr;
-    if (qualifiedName.isEmpty())
-        return;
-    // A later rename must win over a binding that was still waiting.
-    ComponentRegistry::instance().BindAs<TDataSet>(qualifiedName, holder_,
-                                                   [this, qualifiedName](TDataSet* dataSet) {
-                                                       if (name_ == qualifiedName)
-                                                           dataSet_ = dataSet;
-                                                   });
+    binding_.SetName(qualifiedName);
 }
 
 namespace {
@@ -133,6 +119,10 @@ TQRPreview* TQuickRep::PreviewWindow() const {
     return preview_;
 }
 
+void TQuickRep::SetPreviewWindow(TQRPreview* window) {
+    preview_ = window;
+}
+
 QList<TQRBand*> TQuickRep::Bands() const {
     QList<TQRBand*> bands;
     for (QObject* child : children())
@@ -151,76 +141,17 @@ report::PreparedReport TQuickRep::Prepare() {
 }
 
 void TQuickRep::Print() {
-    if (printers_->ResolvePrinterName(PrinterSettings.PrinterName).isEmpty())
-        return;
-    PrintPrepared(Prepare());
+    report::PrintReport(*this);
 }
 
 void TQuickRep::PrintPrepared(const report::PreparedReport& pages) {
-    const QString printerName = printers_->ResolvePrinterName(PrinterSettings.PrinterName);
-    if (printerName.isEmpty() || pages.pages.empty())
-        return;
-    std::unique_ptr<QPrinter> printer = printers_->CreatePrinter(printerName);
-    if (!printer)
-        return;
-    report::ConfigurePrinter(*printer, PrinterSettings, pages.pages.front().size, pages.title);
-    const std::vector<int> indexes = report::PagesInRange(
-        static_cast<int>(pages.pages.size()), PrinterSettings.FirstPage, PrinterSettings.LastPage);
-
-    std::unique_ptr<QProgressDialog> progress;
-    if (ShowProgress) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("A imprimir..."),
-                                                     QStringLiteral("Cancelar"), 0,
-                                                     static_cast<int>(indexes.size()));
-        progress->setWindowTitle(pages.title.isEmpty() ? QStringLiteral("A imprimir")
-                                                       : pages.title);
-        progress->setWindowModality(Qt::ApplicationModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        progress->show();
-        QCoreApplication::processEvents();
-    }
-    report::PrintPages(
-        pages, *printer, indexes, PrinterSettings.Copies, [&progress](int printed, int total) {
-            if (!progress)
-                return true;
-            progress->setMaximum(total);
-            progress->setValue(printed);
-            progress->setLabelText(
-                QStringLiteral("A imprimir a página %1 de %2").arg(printed).arg(total));
-            // Lets the cancel button be pressed between pages.
-            QCoreApplication::processEvents();
-            return !progress->wasCanceled();
-        });
+    report::PrintPrepared(*this, pages);
 }
 
 bool TQuickRep::PrinterSetup(QWidget* parent) {
-    TQRPrinterSettings settings = PrinterSettings;
-    TPrinterOrientation orientation = Page.Orientation;
-    if (!printers_->RunSetupDialog(settings, orientation, parent))
-        return false;
-    PrinterSettings = settings;
-    Page.Orientation = orientation;
-    return true;
+    return report::RunPrinterSetup(*this, parent);
 }
 
 void TQuickRep::Preview() {
-    if (preview_) {
-        preview_->show();
-        preview_->raise();
-        preview_->activateWindow();
-        return;
-    }
-    QPointer<TQRPreview> window = new TQRPreview(this, Prepare());
-    preview_ = window;
-    // A local loop keeps the program responsive and returns when the window
-    // closes, is destroyed (with the report) or the program ends.
-    QEventLoop loop;
-    QObject::connect(window, &TQRPreview::Closed, &loop, &QEventLoop::quit);
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    window->show();
-    loop.exec();
-    delete window.data();
+    report::PreviewReport(*this);
 }

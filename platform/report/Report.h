@@ -81,16 +81,15 @@ struct TQRPrinterSettings {
 // component name ("DataModule1.TablePac").
 class TQRDataBinding {
 public:
-    explicit TQRDataBinding(QObject* holder) : holder_(holder) {}
+    explicit TQRDataBinding(QObject* holder);
     TDataSet* DataSet() const;
-    void SetDataSet(TDataSet* dataSet);
+    void SetDataSet(TDataSet* dataSet) { binding_.SetObject(dataSet); }
     void SetDataSetName(const QString& qualifiedName);
-    QString DataSetName() const { return name_; }
+    QString DataSetName() const { return binding_.Name(); }
 
 private:
-    QObject* holder_;
     QPointer<QObject> dataSet_;
-    QString name_;
+    QualifiedBinding<TDataSet> binding_;
 };
 
 // Anything placed on a band; its position is measured from the band's top-left.
@@ -201,18 +200,16 @@ public:
 
     // Lays the report out from the current rows.
     report::PreparedReport Prepare();
-    // Lays out and prints on the report's printer, with a progress window.
-    // Without any printer installed it does nothing and says nothing.
+    // The class library's commands; the printing and preview backends carry
+    // them out (report::PrintReport, report::PreviewReport, ...).
     void Print();
-    // Lays out and shows the preview window; not modal. Returns when the
-    // window has closed or the program is ending.
     void Preview();
-    // Prints pages already laid out (the preview's print command).
     void PrintPrepared(const report::PreparedReport& pages);
-    // The printer set-up; its choices stay with the report. True when accepted.
     bool PrinterSetup(QWidget* parent = nullptr);
 
+    // The open preview window, if any; the report closes it when destroyed.
     TQRPreview* PreviewWindow() const;
+    void SetPreviewWindow(TQRPreview* window);
     TQRPrinterSystem& PrinterSystem() const { return *printers_; }
     void SetPrinterSystem(std::shared_ptr<TQRPrinterSystem> printers);
 

@@ -77,10 +77,8 @@ public:
     ~TDBGrid() override;
 
     TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source) { sourceBinding_.SetDataSource(source); }
-    void SetDataSourceName(const QString& qualifiedName) {
-        sourceBinding_.SetDataSourceName(qualifiedName);
-    }
+    void SetDataSource(TDataSource* source) { sourceBinding_.SetObject(source); }
+    void SetDataSourceName(const QString& qualifiedName) { sourceBinding_.SetName(qualifiedName); }
 
     TDBGridOptions Options() const { return options_; }
     void SetOptions(TDBGridOptions options);

@@ -42,19 +42,15 @@ public:
     ~TDBLookupComboBox() override;
 
     TDataSource* DataSource() const { return dataLink_.DataSource(); }
-    void SetDataSource(TDataSource* source) { sourceBinding_.SetDataSource(source); }
-    void SetDataSourceName(const QString& qualifiedName) {
-        sourceBinding_.SetDataSourceName(qualifiedName);
-    }
+    void SetDataSource(TDataSource* source) { sourceBinding_.SetObject(source); }
+    void SetDataSourceName(const QString& qualifiedName) { sourceBinding_.SetName(qualifiedName); }
     QString DataField() const { return dataLink_.FieldName(); }
     void SetDataField(const QString& fieldName);
     TField* Field() const { return dataLink_.Field(); }
 
     TDataSource* ListSource() const;
-    void SetListSource(TDataSource* source) { listBinding_.SetDataSource(source); }
-    void SetListSourceName(const QString& qualifiedName) {
-        listBinding_.SetDataSourceName(qualifiedName);
-    }
+    void SetListSource(TDataSource* source) { listBinding_.SetObject(source); }
+    void SetListSourceName(const QString& qualifiedName) { listBinding_.SetName(qualifiedName); }
     QString KeyField() const { return keyField_; }
     void SetKeyField(const QString& fieldName);
     QString ListField() const { return listField_; }

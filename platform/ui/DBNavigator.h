@@ -55,10 +55,8 @@ public:
     ~TDBNavigator() override;
 
     TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source) { sourceBinding_.SetDataSource(source); }
-    void SetDataSourceName(const QString& qualifiedName) {
-        sourceBinding_.SetDataSourceName(qualifiedName);
-    }
+    void SetDataSource(TDataSource* source) { sourceBinding_.SetObject(source); }
+    void SetDataSourceName(const QString& qualifiedName) { sourceBinding_.SetName(qualifiedName); }
 
     TNavButtonSet VisibleButtons() const { return visible_; }
     void SetVisibleButtons(TNavButtonSet buttons);

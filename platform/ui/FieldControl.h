@@ -16,11 +16,9 @@ class QKeyEvent;
 class FieldControl {
 public:
     TDataSource* DataSource() const { return link_.DataSource(); }
-    void SetDataSource(TDataSource* source) { sourceBinding_.SetDataSource(source); }
+    void SetDataSource(TDataSource* source) { sourceBinding_.SetObject(source); }
     // Binds through the component registry, now or when the owner registers.
-    void SetDataSourceName(const QString& qualifiedName) {
-        sourceBinding_.SetDataSourceName(qualifiedName);
-    }
+    void SetDataSourceName(const QString& qualifiedName) { sourceBinding_.SetName(qualifiedName); }
     QString DataField() const { return link_.FieldName(); }
     void SetDataField(const QString& fieldName) { link_.SetFieldName(fieldName); }
     TField* Field() const { return link_.Field(); }

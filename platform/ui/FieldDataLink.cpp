@@ -46,28 +46,3 @@ void TFieldDataLink::dataChanged() {
     if (OnDataChange)
         OnDataChange();
 }
-
-void BindDataSourceName(QObject* holder, const QString& qualifiedName,
-                        std::function<void(TDataSource*)> bind) {
-    if (qualifiedName.isEmpty()) {
-        bind(nullptr);
-        return;
-    }
-    ComponentRegistry::instance().BindAs<TDataSource>(qualifiedName, holder, std::move(bind));
-}
-
-DataSourceBinding::DataSourceBinding(QObject* holder, std::function<void(TDataSource*)> bind)
-    : holder_(holder), bind_(std::move(bind)) {}
-
-void DataSourceBinding::SetDataSource(TDataSource* source) {
-    name_.clear();
-    bind_(source);
-}
-
-void DataSourceBinding::SetDataSourceName(const QString& qualifiedName) {
-    name_ = qualifiedName;
-    BindDataSourceName(holder_, qualifiedName, [this, qualifiedName](TDataSource* source) {
-        if (name_ == qualifiedName)
-            bind_(source);
-    });
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Component.h"
 #include "platform/data/DataSource.h"
 
 #include <QString>
@@ -42,28 +43,6 @@ private:
     QString fieldName_;
 };
 
-// Binds to the data source of a qualified name ("DataModule1.DataSourceEco")
-// now, or when its owner registers later. `holder` ends a waiting binding
-// when it is destroyed first.
-void BindDataSourceName(QObject* holder, const QString& qualifiedName,
-                        std::function<void(TDataSource*)> bind);
-
-// A control's data source, given directly or by a qualified name bound now or
-// when its owner registers. The latest choice wins: a name still waiting for
-// its owner is dropped by a later name or source.
-class DataSourceBinding {
-public:
-    // `bind` gives the control's link the source (nullptr: none) and shows
-    // it; `holder` is the control.
-    DataSourceBinding(QObject* holder, std::function<void(TDataSource*)> bind);
-    DataSourceBinding(const DataSourceBinding&) = delete;
-    DataSourceBinding& operator=(const DataSourceBinding&) = delete;
-
-    void SetDataSource(TDataSource* source);
-    void SetDataSourceName(const QString& qualifiedName);
-
-private:
-    QObject* holder_;
-    std::function<void(TDataSource*)> bind_;
-    QString name_;
-};
+// A control's data source, given directly or by a qualified name
+// ("DataModule1.DataSourceEco"); the control is the holder.
+using DataSourceBinding = QualifiedBinding<TDataSource>;

@@ -3,6 +3,7 @@
 #include "platform/report/Paint.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Printer.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -419,6 +421,78 @@ TEST_F(BackendTest, PreviewShowsEveryCommandAndSavesUnderTheReportExtension) {
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("rep1.qrp"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("rep1"))));
+}
+
+// The user opens a file that holds no report pages, then saves into a
+// folder that is not there: each failure is told, and the pages stay.
+TEST_F(BackendTest, PreviewTellsFailedLoadsAndSaves) {
+    ScriptedDialogs& dialogs = InstallScriptedDialogs();
+    const QString broken = dir.filePath(QStringLiteral("broken.qrp"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not pages");
+    }
+    const QString unreachable = dir.filePath(QStringLiteral("missing/rep1"));
+    auto answerFileDialog = [](const QString& path) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [path] {
+                auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!files)
+                    return;
+                // Chosen as a click in the list and "Open"/"Save" would.
+                files->selectFile(path);
+                QMetaObject::invokeMethod(files, "accept");
+            },
+            Qt::QueuedConnection);
+    };
+    int pages = 0;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            TQRPreview* window = rep.PreviewWindow();
+            if (!window)
+                return;
+            answerFileDialog(broken);
+            window->findChild<QAction*>(QStringLiteral("actionOpen"))->trigger();
+            answerFileDialog(unreachable);
+            window->findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+            pages = window->PageCount();
+            window->close();
+        },
+        Qt::QueuedConnection);
+    rep.Preview();
+    const std::vector<ScriptedDialogs::Record> boxes = dialogs.Boxes();
+    SetDialogService(nullptr);
+
+    EXPECT_EQ(pages, 2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].kind, DialogKind::Error);
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Não foi possível abrir o relatório \"%1\": não existe, não se "
+                             "consegue ler ou não é um ficheiro de páginas de relatório.")
+                  .arg(broken));
+    EXPECT_EQ(boxes[1].kind, DialogKind::Error);
+    EXPECT_EQ(
+        boxes[1].text,
+        QStringLiteral("Não foi possível gravar o relatório em \"%1.qrp\".").arg(unreachable));
+}
+
+// The platform's texts reach the user in Portuguese.
+TEST_F(BackendTest, PreviewSpeaksPortuguese) {
+    TQRPreview window(&rep, rep.Prepare());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Pré-visualização"));
+    QStringList commands;
+    for (QAction* action : window.findChild<QToolBar*>()->actions())
+        if (!action->isSeparator())
+            commands << action->text();
+    EXPECT_EQ(commands, QStringList({"Página inteira", "Ampliar", "Reduzir", "Primeira página",
+                                     "Página anterior", "Página seguinte", "Última página",
+                                     "Configurar impressora", "Imprimir", "Gravar relatório",
+                                     "Abrir relatório", "Fechar"}));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("PreviewStatus"))->text(),
+              QStringLiteral("Página 1 de 2  -  100%"));
 }
 
 TEST_F(BackendTest, PrintWithoutAnyPrinterDoesNothing) {

@@ -1,0 +1,98 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_PT">
+<context>
+    <name>TQRPreview</name>
+    <message>
+        <source>Preview</source>
+        <translation>Pré-visualização</translation>
+    </message>
+    <message>
+        <source>Preview - %1</source>
+        <translation>Pré-visualização - %1</translation>
+    </message>
+    <message>
+        <source>Whole page</source>
+        <translation>Página inteira</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Ampliar</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Reduzir</translation>
+    </message>
+    <message>
+        <source>First page</source>
+        <translation>Primeira página</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>Página anterior</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>Página seguinte</translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation>Última página</translation>
+    </message>
+    <message>
+        <source>Printer setup</source>
+        <translation>Configurar impressora</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>Save report</source>
+        <translation>Gravar relatório</translation>
+    </message>
+    <message>
+        <source>Open report</source>
+        <translation>Abrir relatório</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fechar</translation>
+    </message>
+    <message>
+        <source>Report pages (*.qrp)</source>
+        <translation>Páginas de relatório (*.qrp)</translation>
+    </message>
+    <message>
+        <source>Could not save the report to &quot;%1&quot;.</source>
+        <translation>Não foi possível gravar o relatório em &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Could not open the report &quot;%1&quot;: it is missing, unreadable or not a file of report pages.</source>
+        <translation>Não foi possível abrir o relatório &quot;%1&quot;: não existe, não se consegue ler ou não é um ficheiro de páginas de relatório.</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2  -  %3%</source>
+        <translation>Página %1 de %2  -  %3%</translation>
+    </message>
+</context>
+<context>
+    <name>TQRPrinterSystem</name>
+    <message>
+        <source>Printing...</source>
+        <translation>A imprimir...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>A imprimir</translation>
+    </message>
+    <message>
+        <source>Printing page %1 of %2</source>
+        <translation>A imprimir a página %1 de %2</translation>
+    </message>
+</context>
+</TS>
