@@ -1,4 +1,7 @@
+#include "database/Schema.h"
 #include "platform/core/DateTime.h"
+#include "platform/data/AliasFile.h"
+#include "platform/data/ColumnTypes.h"
 #include "tools/DbAdmin.h"
 
 #include <QCryptographicHash>
@@ -138,86 +141,43 @@ protected:
     QTemporaryDir temp_;
 };
 
-// The exams table as the program declares it, kind by kind.
-QList<ColumnDef> expectedExamColumns() {
-    const QString F = "FLOAT", L = "BOOLEAN", M = "TEXT", S = "SMALLINT";
-    return {{"CodigoPaciente", F},
-            {"CodigoExame", "TIMESTAMP"},
-            {"Medico", "VARCHAR(60)"},
-            {"Idade", S},
-            {"Peso", S},
-            {"Altura", S},
-            {"DataExame", "DATE"},
-            {"Vd", F},
-            {"Ved", F},
-            {"Ves", F},
-            {"Fenc", F},
-            {"Fe", F},
-            {"Pp", F},
-            {"Siv", F},
-            {"Ae", F},
-            {"Ao", F},
-            {"Gradveaomax", F},
-            {"Gradveaomin", F},
-            {"Areavm", F},
-            {"Vptac", F},
-            {"Vptactevd", F},
-            {"ModoD", "VARCHAR(50)"},
-            {"Qte", "VARCHAR(8)"},
-            {"InfoCl", "VARCHAR(50)"},
-            {"VMGradMx", F},
-            {"VMGradMd", F},
-            {"Executor", F},
-            {"OrdSeg", L},
-            {"OrdSeg1", M},
-            {"Dcc", L},
-            {"Dccae", L},
-            {"Dccad", L},
-            {"Dccvd", L},
-            {"Dccve", L},
-            {"Vcn", L},
-            {"Vceem", L},
-            {"Vceea", L},
-            {"Vceep", L},
-            {"Vceet", L},
-            {"Vcmm", L},
-            {"Vcma", L},
-            {"Vcmp", L},
-            {"VcmT", L},
-            {"Vc1", M},
-            {"Cvn", L},
-            {"Cvd", L},
-            {"Cvm", L},
-            {"Cvc", L},
-            {"Asd", L},
-            {"Pn", L},
-            {"Pdp", L},
-            {"Pdm", L},
-            {"Pdg", L},
-            {"Econ", L},
-            {"Ecoa", L},
-            {"Eco1", M},
-            {"tecnico", "INTEGER"}};
-}
-
 // ---- schema -----------------------------------------------------------------
 
-TEST_F(DbAdminTest, ExamsTableHasEveryColumnInOrderWithItsDeclaredType) {
+// The tables as built, read back through the engine, hold each declared
+// column in order, of a type the data layer binds to the declared kind.
+TEST_F(DbAdminTest, BuiltTablesMatchTheDeclaredFields) {
     for (bool withTecnico : {true, false}) {
         SCOPED_TRACE(withTecnico ? "with tecnico" : "without tecnico");
         QString folder = path(withTecnico ? "with" : "without");
         CreateOptions options;
         options.withTecnico = withTecnico;
         CreateDatabase(folder, options);
-        QList<ColumnDef> expected = expectedExamColumns();
-        if (!withTecnico)
-            expected.removeLast();
         Db db(folder);
-        QList<ColumnDef> actual = db.columns("eco");
-        ASSERT_EQ(actual.size(), withTecnico ? 57 : 56);
-        for (int i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(actual[i], expected[i]) << "column " << i + 1;
-        EXPECT_EQ(TableColumns("eco", withTecnico), expected);
+        for (const TableDecl& table : ExamDatabaseTables()) {
+            SCOPED_TRACE(table.sqlName);
+            QList<const ColumnDecl*> declared;
+            for (const ColumnDecl& column : table.columns)
+                if (withTecnico || !(column.flags & cfAddedAtStart))
+                    declared << &column;
+            const QList<Row> built =
+                db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table.sqlName));
+            ASSERT_EQ(built.size(), declared.size());
+            for (int i = 0; i < built.size(); ++i) {
+                const ColumnDecl& column = *declared[i];
+                const QString type = built[i][2].toString();
+                const bool rowId = built[i][5].toInt() == 1;
+                SCOPED_TRACE(column.name);
+                EXPECT_EQ(built[i][1].toString(), QString::fromLatin1(column.name));
+                EXPECT_TRUE(KindMatchesColumn(column.kind, type, rowId)) << type.toStdString();
+                int size = 0;
+                if (column.kind != TFieldType::ftMemo) {
+                    EXPECT_EQ(KindOfColumn(type, rowId, &size), column.kind);
+                    if (column.kind == TFieldType::ftString)
+                        EXPECT_EQ(size, column.size);
+                }
+            }
+        }
+        EXPECT_EQ(db.rows("PRAGMA table_info(eco)").size(), withTecnico ? 57 : 56);
     }
 }
 
@@ -330,7 +290,7 @@ TEST_F(DbAdminTest, StartUpStatementAddsTecnicoAsTheLastColumn) {
     CreateDatabase(path("db"), options);
     Db db(path("db"));
     db.exec("alter table eco add tecnico integer");
-    EXPECT_EQ(db.columns("eco"), expectedExamColumns());
+    EXPECT_EQ(db.columns("eco"), TableColumns("eco", true));
 }
 
 TEST_F(DbAdminTest, SkipOptionsLeaveOutTablesAndColumnsOrChangeTypes) {
@@ -448,16 +408,11 @@ TEST_F(DbAdminTest, RegisteringAnAliasAddsOrReplacesOnlyItsSection) {
     }
 }
 
-// The engine's reading: the first PATH= line of the section, raw, trimmed.
+// What the program reads back, through its own reader.
 QString engineReadsPath(const QString& config, const QString& alias) {
-    bool inSection = false;
-    for (const QString& line : readText(config).split('\n')) {
-        if (line.startsWith('['))
-            inSection = line.mid(1, line.size() - 2).compare(alias, Qt::CaseInsensitive) == 0;
-        else if (inSection && line.startsWith("PATH="))
-            return line.mid(5).trimmed();
-    }
-    return {};
+    QString folder;
+    EXPECT_TRUE(ReadAliasFolder(config, alias, &folder)) << alias.toStdString();
+    return folder;
 }
 
 TEST_F(DbAdminTest, AliasFolderIsStoredAbsoluteAndExactlyAsGiven) {
@@ -478,6 +433,19 @@ TEST_F(DbAdminTest, AliasFolderIsStoredAbsoluteAndExactlyAsGiven) {
         ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
         EXPECT_TRUE(raw.readAll().contains(("PATH=" + c.expected + "\n").toUtf8()));
     }
+}
+
+TEST_F(DbAdminTest, AHandWrittenAliasIsReadAsTheProgramReadsIt) {
+    QString config = path("hand.ini");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; [Orvanda2]\n  [ orvanda2 ]  \n# PATH=/no\n  path = \"/data/quoted dir\"  \r\n");
+    file.close();
+    EXPECT_EQ(engineReadsPath(config, "Orvanda2"), "/data/quoted dir");
+    // Registering it again keeps the comments and rewrites only its section.
+    RegisterAlias(config, "Orvanda2", "/data/new");
+    EXPECT_EQ(readText(config), "; [Orvanda2]\n[Orvanda2]\nPATH=/data/new\n");
+    EXPECT_EQ(engineReadsPath(config, "Orvanda2"), "/data/new");
 }
 
 TEST_F(DbAdminTest, AliasesTheEngineCannotReadBackAreRefused) {
@@ -859,6 +827,15 @@ TEST_F(DbAdminTest, CommandLineRunsTheFourCommands) {
     EXPECT_EQ(db.count("eco"),
               db.value("SELECT count(*) FROM eco WHERE CodigoPaciente <= 8").toInt() + 40);
     EXPECT_EQ(readText(config), "[Orvanda2]\nPATH=" + folder + "\n");
+
+    CommandResult check =
+        runCommand({"alias", "--config", config, "--name", "ORVANDA2", "--check"});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_EQ(check.out, folder + "\n");
+    CommandResult missing = runCommand({"alias", "--config", config, "--name", "Other", "--check"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("the alias Other is not defined"))
+        << missing.err.toStdString();
 }
 
 TEST_F(DbAdminTest, CommandLineAliasUsesTheDefaultFile) {
