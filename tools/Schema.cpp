@@ -1,7 +1,7 @@
 #include "database/Schema.h"
 #include "platform/data/Database.h"
+#include "tools/Access.h"
 #include "tools/DbAdmin.h"
-#include "tools/Sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,20 +118,20 @@ void CreateDatabase(const QString& folder, const CreateOptions& options) {
 
     QStringList skipped = lowered(options.skipTables);
     try {
-        Connection db(file, Connection::Mode::CreateNew);
-        inTransaction(db, [&] {
+        std::unique_ptr<Connection> db = OpenDatabase(file, Connection::Mode::CreateNew);
+        InTransaction(*db, [&] {
             const QList<TableDecl>& tables = ExamDatabaseTables();
             for (const TableDecl& table : tables)
                 if (!skipped.contains(QLatin1String(table.sqlName)))
-                    db.exec(createStatement(QLatin1String(table.sqlName), options));
+                    db->Exec(createStatement(QLatin1String(table.sqlName), options));
             for (const TableDecl& table : tables) {
                 if (skipped.contains(QLatin1String(table.sqlName)))
                     continue;
                 for (const IndexDecl& index : table.indexes)
                     if (indexWanted(QLatin1String(table.sqlName), index, options))
-                        db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                    .arg(QLatin1String(index.name), QLatin1String(table.sqlName),
-                                         QLatin1String(index.definition)));
+                        db->Exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                     .arg(QLatin1String(index.name), QLatin1String(table.sqlName),
+                                          QLatin1String(index.definition)));
             }
         });
     } catch (...) {

@@ -172,8 +172,9 @@ TEST_F(DbAdminTest, BuiltTablesMatchTheDeclaredFields) {
                 int size = 0;
                 if (column.kind != TFieldType::ftMemo) {
                     EXPECT_EQ(KindOfColumn(type, rowId, &size), column.kind);
-                    if (column.kind == TFieldType::ftString)
+                    if (column.kind == TFieldType::ftString) {
                         EXPECT_EQ(size, column.size);
+                    }
                 }
             }
         }
