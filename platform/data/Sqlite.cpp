@@ -199,6 +199,14 @@ Statement Connection::Prepare(const QString& sql) const {
     return Statement(db_, sql);
 }
 
+void Connection::Exec(const QString& sql) const {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error); // the connection's own message says the same
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(db_, rc);
+}
+
 qint64 Connection::LastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }

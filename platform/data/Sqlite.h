@@ -53,7 +53,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     Statement Prepare(const QString& sql) const;
-    void Exec(const QString& sql) const { Prepare(sql).Run(); }
+    // Runs statements separated by semicolons, as a script.
+    void Exec(const QString& sql) const;
     qint64 LastInsertId() const;
     int Changes() const; // rows the last statement changed
     // How long a statement waits for another program's lock before failing.

@@ -2,6 +2,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/data/AliasFile.h"
 #include "platform/data/ColumnTypes.h"
+#include "support/StoredDatabase.h"
 #include "tools/DbAdmin.h"
 
 #include <QCryptographicHash>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace dbadmin {
@@ -30,45 +30,12 @@ namespace {
 
 using Row = QList<QVariant>;
 
-// Direct reads through the engine, independent of the tool's own wrapper.
+// Reads and changes past the tool, through the tests' own access.
 class Db {
 public:
-    explicit Db(const QString& folder) {
-        QString file = DatabaseFile(folder);
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
-            throw std::runtime_error("cannot open " + file.toStdString());
-    }
-    ~Db() { sqlite3_close(db_); }
+    explicit Db(const QString& folder) : stored_(folder) {}
 
-    QList<Row> rows(const QString& sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sql.toStdString() + ": " + sqlite3_errmsg(db_));
-        QList<Row> result;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            Row row;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_NULL:
-                    row << QVariant();
-                    break;
-                case SQLITE_INTEGER:
-                    row << QVariant(qint64(sqlite3_column_int64(stmt, i)));
-                    break;
-                case SQLITE_FLOAT:
-                    row << QVariant(sqlite3_column_double(stmt, i));
-                    break;
-                default:
-                    row << QVariant(QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))));
-                }
-            }
-            result << row;
-        }
-        sqlite3_finalize(stmt);
-        return result;
-    }
+    QList<Row> rows(const QString& sql) { return stored_.Rows(sql); }
     QVariant value(const QString& sql) {
         QList<Row> r = rows(sql);
         return r.isEmpty() ? QVariant() : r.first().value(0);
@@ -76,14 +43,7 @@ public:
     qint64 count(const QString& table) {
         return value(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
     }
-    void exec(const QString& sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::string message = error ? error : "?";
-            sqlite3_free(error);
-            throw std::runtime_error(sql.toStdString() + ": " + message);
-        }
-    }
+    void exec(const QString& sql) { stored_.Exec(sql); }
     QList<ColumnDef> columns(const QString& table) {
         QList<ColumnDef> result;
         for (const Row& row : rows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
@@ -111,7 +71,7 @@ public:
     }
 
 private:
-    sqlite3* db_ = nullptr;
+    StoredDatabase stored_;
 };
 
 QStringList names(const QList<ColumnDef>& columns) {
