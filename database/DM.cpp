@@ -1,5 +1,7 @@
 #include "database/DM.h"
 
+#include "database/Schema.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -12,151 +14,32 @@ TDataModule1* DataModule1 = nullptr;
 
 namespace {
 
-constexpr auto ftString = TFieldType::ftString;
-constexpr auto ftSmallint = TFieldType::ftSmallint;
-constexpr auto ftInteger = TFieldType::ftInteger;
-constexpr auto ftFloat = TFieldType::ftFloat;
-constexpr auto ftBoolean = TFieldType::ftBoolean;
-constexpr auto ftDate = TFieldType::ftDate;
-constexpr auto ftDateTime = TFieldType::ftDateTime;
-constexpr auto ftAutoInc = TFieldType::ftAutoInc;
-constexpr auto ftMemo = TFieldType::ftMemo;
-
-enum FieldFlag : unsigned { None = 0, Required = 1, ReadOnly = 2 };
-
-// One persistent field as the stored layout declares it.
-struct FieldDecl {
-    const char* name;
-    TFieldType kind;
-    int size;
-    unsigned flags;
-    const char* displayLabel;
-    const char* displayFormat;
-};
-
-constexpr int kMemoSize = 240;
-
-const FieldDecl kEcoFields[] = {
-    {"CodigoPaciente", ftFloat, 0, Required, nullptr, nullptr},
-    {"CodigoExame", ftDateTime, 0, Required, nullptr, nullptr},
-    {"Medico", ftString, 60, None, nullptr, nullptr},
-    {"Idade", ftSmallint, 0, None, nullptr, nullptr},
-    {"Peso", ftSmallint, 0, None, nullptr, "###,###"},
-    {"Altura", ftSmallint, 0, None, nullptr, "###,###"},
-    {"DataExame", ftDate, 0, None, nullptr, nullptr},
-    {"Vd", ftFloat, 0, None, "Ventrículo Direito", nullptr},
-    {"Ved", ftFloat, 0, None, "Diástole", nullptr},
-    {"Ves", ftFloat, 0, None, "Sístole", nullptr},
-    {"Fenc", ftFloat, 0, None, "Fracção de Encurtamento", nullptr},
-    {"Fe", ftFloat, 0, None, "Fracção de Ejecção", nullptr},
-    {"Pp", ftFloat, 0, None, "Espess. Parede Post.", nullptr},
-    {"Siv", ftFloat, 0, None, "Septo Interv.", nullptr},
-    {"Ae", ftFloat, 0, None, nullptr, nullptr},
-    {"Ao", ftFloat, 0, None, "Aorta", nullptr},
-    {"Gradveaomax", ftFloat, 0, None, "máximo", nullptr},
-    {"Gradveaomin", ftFloat, 0, None, "médio", nullptr},
-    {"Areavm", ftFloat, 0, None, "Área", nullptr},
-    {"Vptac", ftFloat, 0, None, "Tac", nullptr},
-    {"Vptactevd", ftFloat, 0, None, "Tac / TEVD", nullptr},
-    {"ModoD", ftString, 50, None, "Doppler", nullptr},
-    {"Qte", ftString, 8, None, "Qualidade Técnica do Exame", nullptr},
-    {"InfoCl", ftString, 50, None, "Info. Clínica", nullptr},
-    {"VMGradMx", ftFloat, 0, None, "Válv.Mitral Grad. máx.", nullptr},
-    {"VMGradMd", ftFloat, 0, None, "Válv.Mitral Grad. méd", nullptr},
-    {"Executor", ftFloat, 0, None, nullptr, nullptr},
-    {"OrdSeg", ftBoolean, 0, None, nullptr, nullptr},
-    {"OrdSeg1", ftMemo, kMemoSize, None, nullptr, nullptr},
-    {"Dcc", ftBoolean, 0, None, nullptr, nullptr},
-    {"Dccae", ftBoolean, 0, None, nullptr, nullptr},
-    {"Dccad", ftBoolean, 0, None, nullptr, nullptr},
-    {"Dccvd", ftBoolean, 0, None, nullptr, nullptr},
-    {"Dccve", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vcn", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vceem", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vceea", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vceep", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vceet", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vcmm", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vcma", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vcmp", ftBoolean, 0, None, nullptr, nullptr},
-    {"VcmT", ftBoolean, 0, None, nullptr, nullptr},
-    {"Vc1", ftMemo, kMemoSize, None, nullptr, nullptr},
-    {"Cvn", ftBoolean, 0, None, nullptr, nullptr},
-    {"Cvd", ftBoolean, 0, None, nullptr, nullptr},
-    {"Cvm", ftBoolean, 0, None, nullptr, nullptr},
-    {"Cvc", ftBoolean, 0, None, nullptr, nullptr},
-    {"Asd", ftBoolean, 0, None, nullptr, nullptr},
-    {"Pn", ftBoolean, 0, None, nullptr, nullptr},
-    {"Pdp", ftBoolean, 0, None, nullptr, nullptr},
-    {"Pdm", ftBoolean, 0, None, nullptr, nullptr},
-    {"Pdg", ftBoolean, 0, None, nullptr, nullptr},
-    {"Econ", ftBoolean, 0, None, nullptr, nullptr},
-    {"Ecoa", ftBoolean, 0, None, nullptr, nullptr},
-    {"Eco1", ftMemo, kMemoSize, None, nullptr, nullptr},
-    {"tecnico", ftInteger, 0, None, nullptr, nullptr},
-};
-
-const FieldDecl kFraseFields[] = {
-    {"CodFrase", ftAutoInc, 0, None, nullptr, nullptr},
-    {"Frase", ftString, 200, None, nullptr, nullptr},
-    {"Outros", ftString, 200, None, nullptr, nullptr},
-};
-
-const FieldDecl kPacFields[] = {
-    {"NF", ftAutoInc, 0, None, nullptr, nullptr},
-    {"NOME", ftString, 50, None, nullptr, nullptr},
-    {"DNASC", ftDateTime, 0, None, nullptr, nullptr},
-};
-
-const FieldDecl kMedFields[] = {
-    {"CODIGO", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
-    {"NOME", ftString, 50, None, nullptr, nullptr},
-    {"ACTIVO", ftBoolean, 0, None, nullptr, nullptr},
-};
-
-const FieldDecl kSSFields[] = {
-    {"CODIGO", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
-    {"SIGLA", ftString, 10, None, nullptr, nullptr},
-    {"ENTIDADE", ftString, 80, None, nullptr, nullptr},
-    {"ACTIVO", ftBoolean, 0, None, nullptr, nullptr},
-};
-
-const FieldDecl kTipoExFields[] = {
-    {"Id", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
-    {"Tipo", ftString, 255, None, "Tipo de Exame", nullptr},
-    {"Relatorio", ftMemo, kMemoSize, None, "Relatório", nullptr},
-};
-
-const FieldDecl kConcFields[] = {
-    {"Codigo", ftAutoInc, 0, ReadOnly, nullptr, nullptr},
-    {"Nome", ftString, 100, None, nullptr, nullptr},
-    {"Descricao", ftMemo, kMemoSize, None, nullptr, nullptr},
-};
-
 const QString kDatabaseName = QStringLiteral("BDC");
 
-template <std::size_t N> void declareFields(TTable* table, const FieldDecl (&fields)[N]) {
-    for (const FieldDecl& d : fields) {
-        const QString name = QString::fromUtf8(d.name);
-        // The patients' number keeps the component name of its old column.
-        const QString component =
-            table->Name() == QLatin1String("TablePac") && name == QLatin1String("NF")
-                ? QStringLiteral("TablePacCODIGO")
-                : table->Name() + name;
-        TField* field = CreateField(table, component, name, d.kind, d.size);
-        field->SetRequired(d.flags & Required);
-        field->SetReadOnly(d.flags & ReadOnly);
-        if (d.displayLabel)
-            field->SetDisplayLabel(QString::fromUtf8(d.displayLabel));
-        if (d.displayFormat)
-            field->SetDisplayFormat(QString::fromUtf8(d.displayFormat));
-    }
-}
-
-TTable* makeTable(QObject* owner, const char* name, const char* tableName) {
+// A table of the exam database with a field for each of its columns that
+// the program reads.
+TTable* makeTable(QObject* owner, const char* name, const char* sqlName) {
+    const TableDecl& decl = ExamDatabaseTable(QString::fromLatin1(sqlName));
     auto* table = new TTable(owner, QString::fromLatin1(name));
     table->DatabaseName = kDatabaseName;
-    table->TableName = QString::fromLatin1(tableName);
+    table->TableName = QString::fromLatin1(decl.fileName);
+    for (const ColumnDecl& d : decl.columns) {
+        if (d.flags & cfNoField)
+            continue;
+        const QString field = QString::fromUtf8(d.name);
+        // The patients' number keeps the component name of its old column.
+        const QString component =
+            table->Name() == QLatin1String("TablePac") && field == QLatin1String("NF")
+                ? QStringLiteral("TablePacCODIGO")
+                : table->Name() + field;
+        TField* f = CreateField(table, component, field, d.kind, d.size);
+        f->SetRequired(d.flags & cfRequired);
+        f->SetReadOnly(d.flags & cfReadOnly);
+        if (d.displayLabel)
+            f->SetDisplayLabel(QString::fromUtf8(d.displayLabel));
+        if (d.displayFormat)
+            f->SetDisplayFormat(QString::fromUtf8(d.displayFormat));
+    }
     return table;
 }
 
@@ -190,10 +73,9 @@ TDataModule1::~TDataModule1() {
 void TDataModule1::declareComponents() {
     DataSourcePac = makeSource(this, "DataSourcePac");
 
-    TableEco = makeTable(this, "TableEco", "eco.DB");
+    TableEco = makeTable(this, "TableEco", "eco");
     TableEco->IndexFieldNames = QStringLiteral("CodigoPaciente");
     TableEco->MasterFields = QStringLiteral("NF");
-    declareFields(TableEco, kEcoFields);
     TableEco->BeforeInsert = [this](TDataSet* ds) { TableEcoBeforeInsert(ds); };
     TableEco->AfterInsert = [this](TDataSet* ds) { TableEcoAfterInsert(ds); };
     TableEco->BeforeEdit = [this](TDataSet* ds) { TableEcoBeforeEdit(ds); };
@@ -201,9 +83,8 @@ void TDataModule1::declareComponents() {
 
     DataSourceEco = makeSource(this, "DataSourceEco", false);
 
-    TableFrase = makeTable(this, "TableFrase", "Frase.db");
+    TableFrase = makeTable(this, "TableFrase", "frase");
     TableFrase->IndexFieldNames = QStringLiteral("CodFrase");
-    declareFields(TableFrase, kFraseFields);
     DataSourceFr = makeSource(this, "DataSourceFr");
 
     Database2 = new TDatabase(this, QStringLiteral("Database2"));
@@ -213,11 +94,11 @@ void TDataModule1::declareComponents() {
     Database2->ConnectedAtLoad = true;
     // A file without the exam types is not this database (its open would fail
     // anyway): it is refused before the connection changes anything in it.
-    Database2->RequiredTables = {QStringLiteral("TipoExame.db")};
+    Database2->RequiredTables = {
+        QString::fromLatin1(ExamDatabaseTable(QStringLiteral("tipoexame")).fileName)};
 
-    TablePac = makeTable(this, "TablePac", "Bddid.DB");
+    TablePac = makeTable(this, "TablePac", "bddid");
     TablePac->IndexName = QStringLiteral("BDDIDEX_NO");
-    declareFields(TablePac, kPacFields);
 
     QueryPesqAv = new TQuery(this, QStringLiteral("QueryPesqAv"));
     QueryPesqAv->DatabaseName = kDatabaseName;
@@ -225,11 +106,10 @@ void TDataModule1::declareComponents() {
     QueryPesqAv->CachedUpdates = true;
     DataSourcePesqAV = makeSource(this, "DataSourcePesqAV");
 
-    TableMed = makeTable(this, "TableMed", "Medico.DB");
+    TableMed = makeTable(this, "TableMed", "medico");
     TableMed->Filter = QStringLiteral("activo = true");
     TableMed->Filtered = true;
     TableMed->SetReadOnly(true);
-    declareFields(TableMed, kMedFields);
     DataSourceMed = makeSource(this, "DataSourceMed");
 
     Query1 = new TQuery(this, QStringLiteral("Query1"));
@@ -239,19 +119,16 @@ void TDataModule1::declareComponents() {
     DataSource1 = makeSource(this, "DataSource1");
     DataSourceSS = makeSource(this, "DataSourceSS");
 
-    TableSS = makeTable(this, "TableSS", "convencao.DB");
-    declareFields(TableSS, kSSFields);
+    TableSS = makeTable(this, "TableSS", "convencao");
     DataSourceMed1 = makeSource(this, "DataSourceMed1");
 
-    TableTipoEx = makeTable(this, "TableTipoEx", "TipoExame.db");
+    TableTipoEx = makeTable(this, "TableTipoEx", "tipoexame");
     TableTipoEx->ActiveAtLoad = true;
-    declareFields(TableTipoEx, kTipoExFields);
     DataSourceTipoEx = makeSource(this, "DataSourceTipoEx");
 
     // Standard conclusions: kept beside the report data, edited in their own window.
-    TableConc = makeTable(this, "TableConc", "Conclusao.db");
+    TableConc = makeTable(this, "TableConc", "conclusao");
     TableConc->IndexFieldNames = QStringLiteral("Codigo");
-    declareFields(TableConc, kConcFields);
     // Typing into a stored conclusion changes it, as in the templates page.
     DataSourceConc = makeSource(this, "DataSourceConc");
 

@@ -16,6 +16,8 @@ const char* const kUsage =
     "           create DIR/database.sqlite with every table (fails if it exists)\n"
     "  alias    [--config FILE] --name NAME --folder DIR\n"
     "           register the alias NAME for DIR in the alias file\n"
+    "  alias    [--config FILE] --name NAME --check\n"
+    "           print the folder of NAME; fails when the alias file does not define it\n"
     "           (default: $DBENGINE_CONFIG, else $XDG_CONFIG_HOME/dbengine/aliases.ini)\n"
     "  demo     --folder DIR\n"
     "           fill a new database with demo doctors, exam types, phrases, patients, exams\n"
@@ -41,7 +43,7 @@ struct Command {
 const QList<Command>& commands() {
     static const QList<Command> list = {
         {"create", {"--folder"}, {"--without-tecnico"}, {"--folder"}},
-        {"alias", {"--config", "--name", "--folder"}, {}, {"--name", "--folder"}},
+        {"alias", {"--config", "--name", "--folder"}, {"--check"}, {"--name"}},
         {"demo", {"--folder"}, {}, {"--folder"}},
         {"generate",
          {"--folder", "--patients", "--exams", "--seed"},
@@ -98,6 +100,19 @@ void run(const Command& command, const QHash<QString, QString>& options, QTextSt
     } else if (command.name == QLatin1String("alias")) {
         QString config = options.value(QStringLiteral("--config"), DefaultConfigFile());
         QString name = options.value(QStringLiteral("--name"));
+        if (options.contains(QStringLiteral("--check"))) {
+            if (options.contains(QStringLiteral("--folder")))
+                usageError(QStringLiteral("alias --check takes no --folder"));
+            QString registered;
+            if (!FindAlias(config, name, &registered))
+                throw std::runtime_error(QStringLiteral("the alias %1 is not defined in %2")
+                                             .arg(name, config)
+                                             .toStdString());
+            out << registered << '\n';
+            return;
+        }
+        if (!options.contains(QStringLiteral("--folder")))
+            usageError(QStringLiteral("alias needs --folder"));
         RegisterAlias(config, name, folder);
         out << "alias " << name << " registered in " << config << '\n';
     } else if (command.name == QLatin1String("demo")) {

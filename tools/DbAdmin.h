@@ -50,6 +50,10 @@ void CreateDatabase(const QString& folder, const CreateOptions& options = {});
 // surrounding blanks or quotes) are refused.
 void RegisterAlias(const QString& configFile, const QString& alias, const QString& folder);
 
+// Gives the folder the alias names, read as the program reads it; false when
+// the file or the alias in it is missing.
+bool FindAlias(const QString& configFile, const QString& alias, QString* folder);
+
 // DBENGINE_CONFIG when set, else $XDG_CONFIG_HOME/dbengine/aliases.ini, else
 // ~/.config/dbengine/aliases.ini (the engine's own rule).
 QString DefaultConfigFile();

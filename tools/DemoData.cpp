@@ -1,6 +1,6 @@
+#include "tools/Access.h"
 #include "tools/DbAdmin.h"
 #include "tools/Rows.h"
-#include "tools/Sqlite.h"
 
 #include <stdexcept>
 
@@ -277,7 +277,7 @@ void insertDemoRows(Connection& db) {
     for (const ExamTypeText& type : typeTexts)
         types << writer.insertExamType(type.tipo, type.relatorio);
 
-    auto convention = db.prepare(
+    Statement convention = db.Prepare(
         QStringLiteral("INSERT INTO convencao (SIGLA, ENTIDADE, ACTIVO) VALUES (?1, ?2, ?3)"));
     const struct {
         const char* sigla;
@@ -287,21 +287,22 @@ void insertDemoRows(Connection& db) {
                        {"PART", "Particular", true},
                        {"CPU", "Caixa de Previdência de Ulmaro", false}};
     for (const auto& c : conventions) {
-        convention->bindText(1, QString::fromUtf8(c.sigla));
-        convention->bindText(2, QString::fromUtf8(c.entidade));
-        convention->bindBool(3, c.activo);
-        convention->execute();
+        convention.Bind(1, TextValue(QString::fromUtf8(c.sigla)));
+        convention.Bind(2, TextValue(QString::fromUtf8(c.entidade)));
+        convention.Bind(3, QVariant(bool(c.activo)));
+        Execute(convention);
     }
 
-    auto phrase = db.prepare(QStringLiteral("INSERT INTO frase (Frase, Outros) VALUES (?1, ?2)"));
+    Statement phrase =
+        db.Prepare(QStringLiteral("INSERT INTO frase (Frase, Outros) VALUES (?1, ?2)"));
     for (const Phrase& p : demoPhrases()) {
-        phrase->bindText(1, p.frase);
-        phrase->bindText(2, p.outros);
-        phrase->execute();
+        phrase.Bind(1, TextValue(p.frase));
+        phrase.Bind(2, TextValue(p.outros));
+        Execute(phrase);
     }
 
-    auto conclusion =
-        db.prepare(QStringLiteral("INSERT INTO conclusao (Nome, Descricao) VALUES (?1, ?2)"));
+    Statement conclusion =
+        db.Prepare(QStringLiteral("INSERT INTO conclusao (Nome, Descricao) VALUES (?1, ?2)"));
     const QList<QPair<QString, QStringList>> conclusions = {
         {QStringLiteral("Normal"),
          {QStringLiteral("Ecocardiograma sem alterações estruturais ou funcionais.")}},
@@ -315,9 +316,9 @@ void insertDemoRows(Connection& db) {
                          "indicada.")}},
     };
     for (const auto& [nome, text] : conclusions) {
-        conclusion->bindText(1, nome);
-        conclusion->bindText(2, RtfDocument(QStringLiteral("Conclusão"), text));
-        conclusion->execute();
+        conclusion.Bind(1, TextValue(nome));
+        conclusion.Bind(2, TextValue(RtfDocument(QStringLiteral("Conclusão"), text)));
+        Execute(conclusion);
     }
 
     QDate today = DateOf(Date());
@@ -354,18 +355,18 @@ void insertDemoRows(Connection& db) {
 void FillDemo(const QString& folder) {
     std::unique_ptr<Connection> db = OpenExisting(folder);
     for (const QString& table : TableNames())
-        if (!db->hasTable(table))
+        if (!HasTable(*db, table))
             throw std::runtime_error(QStringLiteral("the database in %1 has no table %2")
                                          .arg(folder, table)
                                          .toStdString());
-    if (db->scalar(QStringLiteral("SELECT count(*) FROM medico")) > 0 ||
-        db->scalar(QStringLiteral("SELECT count(*) FROM bddid")) > 0)
+    if (Scalar(*db, QStringLiteral("SELECT count(*) FROM medico")) > 0 ||
+        Scalar(*db, QStringLiteral("SELECT count(*) FROM bddid")) > 0)
         throw std::runtime_error(
             QStringLiteral("the database in %1 already holds doctors or patients; demo rows need "
                            "a new database")
                 .arg(folder)
                 .toStdString());
-    inTransaction(*db, [&] { insertDemoRows(*db); });
+    InTransaction(*db, [&] { insertDemoRows(*db); });
 }
 
 } // namespace dbadmin

@@ -1,6 +1,6 @@
+#include "tools/Access.h"
 #include "tools/DbAdmin.h"
 #include "tools/Rows.h"
-#include "tools/Sqlite.h"
 
 #include <QHash>
 #include <algorithm>
@@ -222,24 +222,25 @@ struct ExamType {
 };
 
 QList<Doctor> ensureDoctors(Connection& db, RowWriter& writer) {
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM medico")) == 0)
+    if (Scalar(db, QStringLiteral("SELECT count(*) FROM medico")) == 0)
         for (const DoctorText& doctor : DemoDoctors())
             writer.insertDoctor(doctor.nome, doctor.activo);
     QList<Doctor> doctors;
-    auto query = db.prepare(QStringLiteral("SELECT CODIGO, ACTIVO FROM medico ORDER BY CODIGO"));
-    while (query->step())
-        doctors.append({query->columnInt(0), query->columnInt(1) != 0});
+    Statement query =
+        db.Prepare(QStringLiteral("SELECT CODIGO, ACTIVO FROM medico ORDER BY CODIGO"));
+    while (query.Step())
+        doctors.append({query.ColumnInt64(0), query.ColumnInt64(1) != 0});
     return doctors;
 }
 
 QList<ExamType> ensureExamTypes(Connection& db, RowWriter& writer) {
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM tipoexame")) == 0)
+    if (Scalar(db, QStringLiteral("SELECT count(*) FROM tipoexame")) == 0)
         for (const ExamTypeText& type : DemoExamTypes())
             writer.insertExamType(type.tipo, type.relatorio);
     QList<ExamType> types;
-    auto query = db.prepare(QStringLiteral("SELECT Id, Tipo FROM tipoexame ORDER BY Id"));
-    while (query->step())
-        types.append({query->columnInt(0), RtfBegin(query->columnText(1).toUpper())});
+    Statement query = db.Prepare(QStringLiteral("SELECT Id, Tipo FROM tipoexame ORDER BY Id"));
+    while (query.Step())
+        types.append({query.ColumnInt64(0), RtfBegin(query.ColumnText(1).toUpper())});
     return types;
 }
 
@@ -371,23 +372,23 @@ void Generate(const QString& folder, const GenerateOptions& options) {
     std::unique_ptr<Connection> db = OpenExisting(folder);
     for (const QString& table : {QStringLiteral("bddid"), QStringLiteral("eco"),
                                  QStringLiteral("medico"), QStringLiteral("tipoexame")})
-        if (!db->hasTable(table))
+        if (!HasTable(*db, table))
             throw std::runtime_error(QStringLiteral("the database in %1 has no table %2")
                                          .arg(folder, table)
                                          .toStdString());
     // A large page cache keeps the index updates of one big transaction in memory,
     // and a rollback journal writes the new pages once instead of through the
     // write-ahead log and again at its checkpoint.
-    db->exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    db->Exec(QStringLiteral("PRAGMA cache_size=-262144"));
     struct RestoreWal {
         Connection& db;
         bool changed;
         ~RestoreWal() {
             if (changed)
-                db.trySetJournalMode(QStringLiteral("WAL"));
+                TrySetJournalMode(db, QStringLiteral("WAL"));
         }
-    } restore{*db, db->trySetJournalMode(QStringLiteral("DELETE"))};
-    inTransaction(*db, [&] { Generator(*db, options).run(); });
+    } restore{*db, TrySetJournalMode(*db, QStringLiteral("DELETE"))};
+    InTransaction(*db, [&] { Generator(*db, options).run(); });
 }
 
 } // namespace dbadmin

@@ -53,11 +53,11 @@ namespace {
 
 template <typename T> void bindOptional(Statement& s, int index, const std::optional<T>& value) {
     if (!value)
-        s.bindNull(index);
+        s.Bind(index, QVariant());
     else if constexpr (std::is_floating_point_v<T>)
-        s.bindDouble(index, *value);
+        s.Bind(index, QVariant(double(*value)));
     else
-        s.bindInt(index, *value);
+        s.Bind(index, QVariant(qint64(*value)));
 }
 
 // Empty texts are stored as NULL, as the program stores a cleared field.
@@ -72,85 +72,86 @@ RowWriter::~RowWriter() = default;
 
 qint64 RowWriter::insertPatient(const PatientRow& row) {
     if (!patient_)
-        patient_ = db_.prepare(QStringLiteral(
+        patient_ = std::make_unique<Statement>(db_.Prepare(QStringLiteral(
             "INSERT INTO bddid (NOME, MORADA, DNASC, NATUR, D1CONS, TELEF, PROF, ESTADO, RECOMEND, "
             "BENIFIC, IDADE, BENIF, CPOSTAL, CIDADE, SEXO, NCONTRIB, NCONS, PERUTENTE, CENTROS, "
             "NCENTROS) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-            "?16, ?17, ?18, ?19, ?20)"));
+            "?16, ?17, ?18, ?19, ?20)")));
     Statement& s = *patient_;
-    s.bindText(1, orNull(row.nome));
-    s.bindText(2, orNull(row.morada));
-    s.bindText(3, DateTimeToIso(row.dnasc));
-    s.bindText(4, orNull(row.natur));
+    s.Bind(1, TextValue(orNull(row.nome)));
+    s.Bind(2, TextValue(orNull(row.morada)));
+    s.Bind(3, TextValue(DateTimeToIso(row.dnasc)));
+    s.Bind(4, TextValue(orNull(row.natur)));
     if (row.d1cons)
-        s.bindText(5, DateToIso(*row.d1cons));
-    s.bindText(6, orNull(row.telef));
-    s.bindText(7, orNull(row.prof));
-    s.bindText(8, orNull(row.estado));
-    s.bindText(9, orNull(row.recomend));
-    s.bindText(10, orNull(row.benific));
+        s.Bind(5, TextValue(DateToIso(*row.d1cons)));
+    s.Bind(6, TextValue(orNull(row.telef)));
+    s.Bind(7, TextValue(orNull(row.prof)));
+    s.Bind(8, TextValue(orNull(row.estado)));
+    s.Bind(9, TextValue(orNull(row.recomend)));
+    s.Bind(10, TextValue(orNull(row.benific)));
     bindOptional(s, 11, row.idade);
-    s.bindText(12, orNull(row.benif));
-    s.bindText(13, orNull(row.cpostal));
-    s.bindText(14, orNull(row.cidade));
-    s.bindText(15, orNull(row.sexo));
-    s.bindText(16, orNull(row.ncontrib));
+    s.Bind(12, TextValue(orNull(row.benif)));
+    s.Bind(13, TextValue(orNull(row.cpostal)));
+    s.Bind(14, TextValue(orNull(row.cidade)));
+    s.Bind(15, TextValue(orNull(row.sexo)));
+    s.Bind(16, TextValue(orNull(row.ncontrib)));
     bindOptional(s, 17, row.ncons);
     bindOptional(s, 18, row.perutente);
-    s.bindText(19, orNull(row.centros));
-    s.bindText(20, orNull(row.ncentros));
-    s.execute();
-    return db_.lastInsertId();
+    s.Bind(19, TextValue(orNull(row.centros)));
+    s.Bind(20, TextValue(orNull(row.ncentros)));
+    Execute(s);
+    return db_.LastInsertId();
 }
 
 void RowWriter::insertExam(const ExamRow& row) {
     // Only the columns a demo exam fills are named, so the statement works on
     // an exams table with or without the technician column.
     if (!exam_)
-        exam_ = db_.prepare(QStringLiteral(
+        exam_ = std::make_unique<Statement>(db_.Prepare(QStringLiteral(
             "INSERT INTO eco (CodigoPaciente, CodigoExame, Medico, Idade, Peso, Altura, DataExame, "
             "ModoD, Executor, Qte, InfoCl, Fenc, Fe, Ao, Ae, Dcc, Eco1) VALUES (?1, ?2, ?3, ?4, "
             "?5, "
-            "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"));
+            "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")));
     Statement& s = *exam_;
-    s.bindDouble(1, static_cast<double>(row.codigoPaciente));
-    s.bindText(2, DateTimeToIso(row.codigoExame));
-    s.bindText(3, orNull(row.medico));
-    s.bindInt(4, row.idade);
+    s.Bind(1, QVariant(static_cast<double>(row.codigoPaciente)));
+    s.Bind(2, TextValue(DateTimeToIso(row.codigoExame)));
+    s.Bind(3, TextValue(orNull(row.medico)));
+    s.Bind(4, QVariant(qint64(row.idade)));
     bindOptional(s, 5, row.peso);
     bindOptional(s, 6, row.altura);
-    s.bindText(7, DateToIso(row.dataExame));
-    s.bindText(8, orNull(row.modoD));
+    s.Bind(7, TextValue(DateToIso(row.dataExame)));
+    s.Bind(8, TextValue(orNull(row.modoD)));
     if (row.executor)
-        s.bindDouble(9, static_cast<double>(*row.executor));
-    s.bindText(10, orNull(row.qte));
-    s.bindText(11, orNull(row.infoCl));
+        s.Bind(9, QVariant(static_cast<double>(*row.executor)));
+    s.Bind(10, TextValue(orNull(row.qte)));
+    s.Bind(11, TextValue(orNull(row.infoCl)));
     bindOptional(s, 12, row.fenc);
     bindOptional(s, 13, row.fe);
     bindOptional(s, 14, row.ao);
     bindOptional(s, 15, row.ae);
-    s.bindBool(16, row.dcc);
-    s.bindText(17, orNull(row.eco1));
-    s.execute();
+    s.Bind(16, QVariant(bool(row.dcc)));
+    s.Bind(17, TextValue(orNull(row.eco1)));
+    Execute(s);
 }
 
 qint64 RowWriter::insertDoctor(const QString& nome, bool activo) {
     if (!doctor_)
-        doctor_ = db_.prepare(QStringLiteral("INSERT INTO medico (NOME, ACTIVO) VALUES (?1, ?2)"));
-    doctor_->bindText(1, nome);
-    doctor_->bindBool(2, activo);
-    doctor_->execute();
-    return db_.lastInsertId();
+        doctor_ = std::make_unique<Statement>(
+            db_.Prepare(QStringLiteral("INSERT INTO medico (NOME, ACTIVO) VALUES (?1, ?2)")));
+    doctor_->Bind(1, TextValue(nome));
+    doctor_->Bind(2, QVariant(bool(activo)));
+    Execute(*doctor_);
+    return db_.LastInsertId();
 }
 
 qint64 RowWriter::insertExamType(const QString& tipo, const QString& relatorio) {
     if (!examType_)
-        examType_ =
-            db_.prepare(QStringLiteral("INSERT INTO tipoexame (Tipo, Relatorio) VALUES (?1, ?2)"));
-    examType_->bindText(1, tipo);
-    examType_->bindText(2, relatorio);
-    examType_->execute();
-    return db_.lastInsertId();
+        examType_ = std::make_unique<Statement>(
+            db_.Prepare(QStringLiteral("INSERT INTO tipoexame (Tipo, Relatorio) VALUES (?1, ?2)")));
+    examType_->Bind(1, TextValue(tipo));
+    examType_->Bind(2, TextValue(relatorio));
+    Execute(*examType_);
+    return db_.LastInsertId();
 }
 
 QList<DoctorText> DemoDoctors() {

@@ -3,7 +3,7 @@
 // Row writers and texts shared by the demo rows and the generator.
 
 #include "platform/core/DateTime.h"
-#include "tools/Sqlite.h"
+#include "tools/Access.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,6 @@ QString RtfEscape(const QString& text);
 QString RtfDocument(const QString& title, const QStringList& paragraphs);
 QString RtfBegin(const QString& title);
 QString RtfParagraph(const QString& text);
-
 
 struct PatientRow {
     QString nome;

@@ -1,6 +1,7 @@
-#include "platform/data/ColumnTypes.h"
+#include "database/Schema.h"
+#include "platform/data/Database.h"
+#include "tools/Access.h"
 #include "tools/DbAdmin.h"
-#include "tools/Sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,111 +11,6 @@
 namespace dbadmin {
 
 namespace {
-
-// The engine's own column types, as the program creates a table it lacks.
-const QString kAutoInc = ColumnTypeOf(TFieldType::ftAutoInc);
-const QString kMemo = ColumnTypeOf(TFieldType::ftMemo);
-const QString kFloat = ColumnTypeOf(TFieldType::ftFloat);
-const QString kSmallint = ColumnTypeOf(TFieldType::ftSmallint);
-const QString kInteger = ColumnTypeOf(TFieldType::ftInteger);
-const QString kLogical = ColumnTypeOf(TFieldType::ftBoolean);
-const QString kDate = ColumnTypeOf(TFieldType::ftDate);
-const QString kDateTime = ColumnTypeOf(TFieldType::ftDateTime);
-
-QString text(int width) {
-    return ColumnTypeOf(TFieldType::ftString, width);
-}
-
-QList<ColumnDef> patientColumns() {
-    // Only NF, NOME and DNASC are bound by the program; the others serve the
-    // advanced search, whose statement selects all 21 in this order.
-    return {{"NF", kAutoInc},         {"NOME", text(50)},     {"MORADA", text(80)},
-            {"DNASC", kDateTime},     {"NATUR", text(40)},    {"D1CONS", kDate},
-            {"TELEF", text(20)},      {"PROF", text(40)},     {"ESTADO", text(20)},
-            {"RECOMEND", text(60)},   {"BENIFIC", text(40)},  {"IDADE", kSmallint},
-            {"BENIF", text(20)},      {"CPOSTAL", text(10)},  {"CIDADE", text(40)},
-            {"SEXO", text(1)},        {"NCONTRIB", text(12)}, {"NCONS", kSmallint},
-            {"PERUTENTE", kSmallint}, {"CENTROS", text(60)},  {"NCENTROS", text(20)}};
-}
-
-QList<ColumnDef> examColumns(bool withTecnico) {
-    QList<ColumnDef> columns = {{"CodigoPaciente", kFloat},
-                                {"CodigoExame", kDateTime},
-                                {"Medico", text(60)},
-                                {"Idade", kSmallint},
-                                {"Peso", kSmallint},
-                                {"Altura", kSmallint},
-                                {"DataExame", kDate},
-                                {"Vd", kFloat},
-                                {"Ved", kFloat},
-                                {"Ves", kFloat},
-                                {"Fenc", kFloat},
-                                {"Fe", kFloat},
-                                {"Pp", kFloat},
-                                {"Siv", kFloat},
-                                {"Ae", kFloat},
-                                {"Ao", kFloat},
-                                {"Gradveaomax", kFloat},
-                                {"Gradveaomin", kFloat},
-                                {"Areavm", kFloat},
-                                {"Vptac", kFloat},
-                                {"Vptactevd", kFloat},
-                                {"ModoD", text(50)},
-                                {"Qte", text(8)},
-                                {"InfoCl", text(50)},
-                                {"VMGradMx", kFloat},
-                                {"VMGradMd", kFloat},
-                                {"Executor", kFloat},
-                                {"OrdSeg", kLogical},
-                                {"OrdSeg1", kMemo},
-                                {"Dcc", kLogical},
-                                {"Dccae", kLogical},
-                                {"Dccad", kLogical},
-                                {"Dccvd", kLogical},
-                                {"Dccve", kLogical},
-                                {"Vcn", kLogical},
-                                {"Vceem", kLogical},
-                                {"Vceea", kLogical},
-                                {"Vceep", kLogical},
-                                {"Vceet", kLogical},
-                                {"Vcmm", kLogical},
-                                {"Vcma", kLogical},
-                                {"Vcmp", kLogical},
-                                {"VcmT", kLogical},
-                                {"Vc1", kMemo},
-                                {"Cvn", kLogical},
-                                {"Cvd", kLogical},
-                                {"Cvm", kLogical},
-                                {"Cvc", kLogical},
-                                {"Asd", kLogical},
-                                {"Pn", kLogical},
-                                {"Pdp", kLogical},
-                                {"Pdm", kLogical},
-                                {"Pdg", kLogical},
-                                {"Econ", kLogical},
-                                {"Ecoa", kLogical},
-                                {"Eco1", kMemo}};
-    // The program adds this column itself at start-up when it is missing.
-    if (withTecnico)
-        columns.append({"tecnico", kInteger});
-    return columns;
-}
-
-struct IndexDef {
-    QString table;
-    QString name;
-    QStringList columns;
-    QString definition;
-};
-
-const QList<IndexDef>& indexes() {
-    static const QList<IndexDef> list = {
-        {"bddid", "BDDIDEX_NO", {"NOME", "NF"}, "NOME COLLATE NOCASE, NF"},
-        {"eco", "ECO_CODIGOPACIENTE", {"CodigoPaciente"}, "CodigoPaciente"},
-        {"eco", "ECO_DATAEXAME", {"DataExame"}, "DataExame"},
-    };
-    return list;
-}
 
 QString quoted(const QString& identifier) {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
@@ -160,12 +56,10 @@ QStringList lowered(const QStringList& names) {
     return result;
 }
 
-bool indexWanted(const IndexDef& index, const CreateOptions& options) {
-    if (lowered(options.skipTables).contains(index.table))
-        return false;
+bool indexWanted(const QString& table, const IndexDecl& index, const CreateOptions& options) {
     QStringList skippedColumns = lowered(options.skipColumns);
     for (const QString& column : index.columns)
-        if (skippedColumns.contains(columnKey(index.table, column)))
+        if (skippedColumns.contains(columnKey(table, column)))
             return false;
     return true;
 }
@@ -192,33 +86,22 @@ void removeDatabaseFiles(const QString& file) {
 } // namespace
 
 QString DatabaseFile(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("database.sqlite"));
+    return QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName));
 }
 
 QStringList TableNames() {
-    return {"bddid", "eco", "frase", "medico", "convencao", "tipoexame", "conclusao"};
+    QStringList names;
+    for (const TableDecl& table : ExamDatabaseTables())
+        names << QString::fromLatin1(table.sqlName);
+    return names;
 }
 
 QList<ColumnDef> TableColumns(const QString& table, bool withTecnico) {
-    QString name = table.toLower();
-    if (name == QLatin1String("bddid"))
-        return patientColumns();
-    if (name == QLatin1String("eco"))
-        return examColumns(withTecnico);
-    if (name == QLatin1String("frase"))
-        return {{"CodFrase", kAutoInc}, {"Frase", text(200)}, {"Outros", text(200)}};
-    if (name == QLatin1String("medico"))
-        return {{"CODIGO", kAutoInc}, {"NOME", text(50)}, {"ACTIVO", kLogical}};
-    if (name == QLatin1String("convencao"))
-        return {{"CODIGO", kAutoInc},
-                {"SIGLA", text(10)},
-                {"ENTIDADE", text(80)},
-                {"ACTIVO", kLogical}};
-    if (name == QLatin1String("tipoexame"))
-        return {{"Id", kAutoInc}, {"Tipo", text(255)}, {"Relatorio", kMemo}};
-    if (name == QLatin1String("conclusao"))
-        return {{"Codigo", kAutoInc}, {"Nome", text(100)}, {"Descricao", kMemo}};
-    throw std::invalid_argument(QStringLiteral("unknown table: %1").arg(table).toStdString());
+    QList<ColumnDef> columns;
+    for (const ColumnDecl& column : ExamDatabaseTable(table).columns)
+        if (withTecnico || !(column.flags & cfAddedAtStart))
+            columns.append({QString::fromLatin1(column.name), column.SqlType()});
+    return columns;
 }
 
 void CreateDatabase(const QString& folder, const CreateOptions& options) {
@@ -235,15 +118,21 @@ void CreateDatabase(const QString& folder, const CreateOptions& options) {
 
     QStringList skipped = lowered(options.skipTables);
     try {
-        Connection db(file, Connection::Mode::CreateNew);
-        inTransaction(db, [&] {
-            for (const QString& table : TableNames())
-                if (!skipped.contains(table))
-                    db.exec(createStatement(table, options));
-            for (const IndexDef& index : indexes())
-                if (indexWanted(index, options))
-                    db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                .arg(index.name, index.table, index.definition));
+        std::unique_ptr<Connection> db = OpenDatabase(file, Connection::Mode::CreateNew);
+        InTransaction(*db, [&] {
+            const QList<TableDecl>& tables = ExamDatabaseTables();
+            for (const TableDecl& table : tables)
+                if (!skipped.contains(QLatin1String(table.sqlName)))
+                    db->Exec(createStatement(QLatin1String(table.sqlName), options));
+            for (const TableDecl& table : tables) {
+                if (skipped.contains(QLatin1String(table.sqlName)))
+                    continue;
+                for (const IndexDecl& index : table.indexes)
+                    if (indexWanted(QLatin1String(table.sqlName), index, options))
+                        db->Exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                     .arg(QLatin1String(index.name), QLatin1String(table.sqlName),
+                                          QLatin1String(index.definition)));
+            }
         });
     } catch (...) {
         // A half-made file would block the next attempt with "already exists".

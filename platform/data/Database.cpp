@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <sqlite3.h>
 
 namespace {
@@ -36,45 +35,21 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 
 } // namespace
 
-QString AliasConfigFile() {
-    QByteArray explicitFile = qgetenv("DBENGINE_CONFIG");
-    if (!explicitFile.isEmpty())
-        return QString::fromLocal8Bit(explicitFile);
-    QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    QString base =
-        xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(xdg);
-    return base + QStringLiteral("/dbengine/aliases.ini");
-}
-
 QString AliasFolder(const QString& alias) {
     const QString configFile = AliasConfigFile();
-    QFile file(configFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        connectionError(alias, QStringLiteral("the alias file %1 cannot be read").arg(configFile));
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    bool inSection = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
-            line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            inSection =
-                line.mid(1, line.size() - 2).trimmed().compare(alias, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        int equals = line.indexOf(QLatin1Char('='));
-        if (inSection && equals > 0 &&
-            line.left(equals).trimmed().compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0) {
-            QString value = line.mid(equals + 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
-                value.endsWith(QLatin1Char('"')))
-                value = value.mid(1, value.size() - 2);
-            return value;
-        }
+    const QString unreadable = QStringLiteral("the alias file %1 cannot be read").arg(configFile);
+    if (!QFileInfo::exists(configFile))
+        connectionError(alias, unreadable);
+    QString folder;
+    bool found = false;
+    try {
+        found = ReadAliasFolder(configFile, alias, &folder);
+    } catch (const EDatabaseError&) {
+        connectionError(alias, unreadable);
     }
-    connectionError(alias, QStringLiteral("the alias is not defined in %1").arg(configFile));
+    if (!found)
+        connectionError(alias, QStringLiteral("the alias is not defined in %1").arg(configFile));
+    return folder;
 }
 
 TDatabase::TDatabase(QObject* owner, const QString& name) : TComponent(owner, name) {

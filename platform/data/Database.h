@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/data/AliasFile.h"
 #include "platform/data/Sqlite.h"
 
 #include <QHash>
@@ -8,9 +9,6 @@
 
 struct sqlite3;
 
-// The alias file of the engine: DBENGINE_CONFIG, else
-// $XDG_CONFIG_HOME/dbengine/aliases.ini (~/.config/... by default).
-QString AliasConfigFile();
 // The folder of an alias; throws EDatabaseError naming the alias when unknown.
 QString AliasFolder(const QString& alias);
 constexpr const char* kDatabaseFileName = "database.sqlite";
@@ -50,9 +48,6 @@ public:
     // The SQL name of a table file ("eco.DB" -> "eco"), found without regard
     // to case; empty when the database has no such table.
     QString SqlTableName(const QString& tableFileName);
-    // Tells open data sets' caches that the schema changed.
-    void SchemaChanged() { ++schemaVersion_; }
-    int SchemaVersion() const { return schemaVersion_; }
 
     // The connection that a DatabaseName names, compared without regard to case.
     static TDatabase* Find(const QString& databaseName);
@@ -63,7 +58,6 @@ private:
     QString databaseName_;
     QString fileName_;
     sqlite3* db_ = nullptr;
-    int schemaVersion_ = 0;
 };
 
 // One write to the file: takes the write lock at once (waiting for another

@@ -174,8 +174,6 @@ void TQuery::ExecSQL() {
     } catch (const EDBEngineError& e) {
         throw e.WithContext(Name());
     }
-    // The schema may have changed (ALTER TABLE); tables bind it afresh on open.
-    database()->SchemaChanged();
 }
 
 void TQuery::OpenCursor() {

@@ -175,3 +175,46 @@ QVariant Statement::Column(int column) const {
         return QVariant(ColumnText(column));
     }
 }
+
+Connection::Connection(const QString& file, Mode mode) {
+    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3* failed = db_;
+        db_ = nullptr;
+        try {
+            ThrowSqliteError(failed, rc, QStringLiteral("cannot open database %1").arg(file));
+        } catch (...) {
+            sqlite3_close(failed);
+            throw;
+        }
+    }
+}
+
+Connection::~Connection() {
+    sqlite3_close(db_);
+}
+
+Statement Connection::Prepare(const QString& sql) const {
+    return Statement(db_, sql);
+}
+
+void Connection::Exec(const QString& sql) const {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error); // the connection's own message says the same
+    if (rc != SQLITE_OK)
+        ThrowSqliteError(db_, rc);
+}
+
+qint64 Connection::LastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+int Connection::Changes() const {
+    return sqlite3_changes(db_);
+}
+
+void Connection::SetBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
+}

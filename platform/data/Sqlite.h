@@ -42,5 +42,27 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A connection of its own to one database file, closed when it goes out of
+// scope; for tools that work on a file without the program's components.
+class Connection {
+public:
+    enum class Mode { CreateNew, OpenExisting };
+    Connection(const QString& file, Mode mode); // throws EDBEngineError
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Statement Prepare(const QString& sql) const;
+    // Runs statements separated by semicolons, as a script.
+    void Exec(const QString& sql) const;
+    qint64 LastInsertId() const;
+    int Changes() const; // rows the last statement changed
+    // How long a statement waits for another program's lock before failing.
+    void SetBusyTimeout(int milliseconds);
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 [[noreturn]] void ThrowSqliteError(sqlite3* db, int code, const QString& context = QString());
 QString QuoteIdentifier(const QString& name);

@@ -848,5 +848,4 @@ void TTable::CreateTable() {
     } catch (const EDBEngineError& e) {
         throw e.WithContext(Name());
     }
-    database->SchemaChanged();
 }

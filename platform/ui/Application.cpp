@@ -107,7 +107,3 @@ void TApplication::ShowException(const std::exception& error) {
     else
         Dialogs().ShowError(QString::fromUtf8(error.what()));
 }
-
-void TApplication::HandleException() {
-    HandleCurrentException();
-}

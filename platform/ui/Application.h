@@ -71,8 +71,6 @@ public:
 
     // The error box with the exception's message.
     void ShowException(const std::exception& error);
-    // Shows the exception being handled, except EAbort (inside a catch block).
-    void HandleException();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "support/StoredDatabase.h"
 #include "support/TestEnvironment.h"
 #include "tools/DbAdmin.h"
 
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <memory>
-#include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -52,15 +52,7 @@ protected:
         return module.get();
     }
 
-    void Exec(const QString& sql) {
-        sqlite3* raw = nullptr;
-        sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(raw);
-    }
+    void Exec(const QString& sql) { StoredDatabase(folder).Exec(sql); }
 
     QStringList Texts() const {
         QStringList out;
@@ -388,9 +380,8 @@ TEST_F(DataModuleTest, DoctorsShowOnlyTheActiveOnesAndCannotBeChanged) {
 // What another tool makes from the table declarations alone: the six tables
 // of the exam database and the patients' index, no conclusions table.
 void MakeForeignDatabase(const QString& folder, bool withConventions) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw),
-              SQLITE_OK);
+    Connection raw(QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)),
+                   Connection::Mode::CreateNew);
     QStringList tables = {"bddid", "eco", "frase", "medico", "tipoexame"};
     if (withConventions)
         tables << "convencao";
@@ -402,11 +393,7 @@ void MakeForeignDatabase(const QString& folder, bool withConventions) {
         sql += QStringLiteral("CREATE TABLE %1 (%2);").arg(table, columns.join(", "));
     }
     sql += "CREATE INDEX BDDIDEX_NO ON bddid (NOME); INSERT INTO tipoexame (Tipo) VALUES ('Eco');";
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(raw);
+    raw.Exec(sql);
 }
 
 TEST_F(DataModuleTest, ADatabaseMadeByAnotherToolStartsWithTheWarningsOfItsTablesOnly) {
@@ -431,17 +418,9 @@ TEST_F(DataModuleTest, ADatabaseMadeByAnotherToolStartsWithTheWarningsOfItsTable
         }
     }
     // The conclusions table made at start is the one the admin tool makes.
-    sqlite3* raw = nullptr;
-    sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
-    sqlite3_stmt* info = nullptr;
-    sqlite3_prepare_v2(raw, "PRAGMA table_info(Conclusao)", -1, &info, nullptr);
     QList<dbadmin::ColumnDef> made;
-    while (sqlite3_step(info) == SQLITE_ROW)
-        made.append(
-            {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))),
-             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 2)))});
-    sqlite3_finalize(info);
-    sqlite3_close(raw);
+    for (const QList<QVariant>& row : StoredDatabase(folder).Rows("PRAGMA table_info(Conclusao)"))
+        made.append({row[1].toString(), row[2].toString()});
     QList<dbadmin::ColumnDef> expected = dbadmin::TableColumns(QStringLiteral("conclusao"));
     expected.first().type = QStringLiteral("INTEGER"); // SQLite keeps the key's base type
     EXPECT_EQ(made, expected);
@@ -482,11 +461,8 @@ TEST_F(DataModuleTest, AnUpgradeThatAnotherProgramBlocksSaysTheDatabaseIsInUse) 
     dbadmin::CreateOptions options;
     options.withTecnico = false;
     CreateDatabase(options);
-    sqlite3* other = nullptr;
-    sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &other);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO medico (NOME) VALUES ('X');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    auto other = std::make_unique<StoredDatabase>(folder);
+    other->Exec("BEGIN IMMEDIATE; INSERT INTO medico (NOME) VALUES ('X');");
     TDataModule1* dm = Create();
     EXPECT_EQ(Texts(),
               (QStringList{QStringLiteral("ATENÇÃO:\r\rA base de dados está a ser usada por outro "
@@ -494,8 +470,8 @@ TEST_F(DataModuleTest, AnUpgradeThatAnotherProgramBlocksSaysTheDatabaseIsInUse) 
                                           "programa e volte a abrir este."),
                            QStringLiteral("ATENÇÃO:\r\rErro ao abrir «« eco.DB »»")}));
     EXPECT_FALSE(dm->TableEco->Active());
-    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other->Exec("ROLLBACK;");
+    other.reset();
     Create(); // free again: the column is added without a word
     EXPECT_TRUE(Texts().isEmpty());
     EXPECT_TRUE(DataModule1->TableEco->Active());

@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "report/Rel.h"
 #include "support/PrivateCups.h"
+#include "support/StoredDatabase.h"
 #include "support/TestEnvironment.h"
 #include "tools/DbAdmin.h"
 
@@ -16,7 +17,6 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -50,15 +50,7 @@ protected:
         SetDialogService(nullptr);
     }
 
-    void Exec(const char* sql) {
-        sqlite3* raw = nullptr;
-        sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(raw);
-    }
+    void Exec(const char* sql) { StoredDatabase(folder).Exec(QString::fromUtf8(sql)); }
 
     // A stored patient with one stored exam; `fill` sets the exam's fields.
     void AddExam(const QString& name, const QVariant& birth,

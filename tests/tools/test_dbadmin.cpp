@@ -1,4 +1,8 @@
+#include "database/Schema.h"
 #include "platform/core/DateTime.h"
+#include "platform/data/AliasFile.h"
+#include "platform/data/ColumnTypes.h"
+#include "support/StoredDatabase.h"
 #include "tools/DbAdmin.h"
 
 #include <QCryptographicHash>
@@ -11,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace dbadmin {
@@ -27,45 +30,12 @@ namespace {
 
 using Row = QList<QVariant>;
 
-// Direct reads through the engine, independent of the tool's own wrapper.
+// Reads and changes past the tool, through the tests' own access.
 class Db {
 public:
-    explicit Db(const QString& folder) {
-        QString file = DatabaseFile(folder);
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
-            throw std::runtime_error("cannot open " + file.toStdString());
-    }
-    ~Db() { sqlite3_close(db_); }
+    explicit Db(const QString& folder) : stored_(folder) {}
 
-    QList<Row> rows(const QString& sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sql.toStdString() + ": " + sqlite3_errmsg(db_));
-        QList<Row> result;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            Row row;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_NULL:
-                    row << QVariant();
-                    break;
-                case SQLITE_INTEGER:
-                    row << QVariant(qint64(sqlite3_column_int64(stmt, i)));
-                    break;
-                case SQLITE_FLOAT:
-                    row << QVariant(sqlite3_column_double(stmt, i));
-                    break;
-                default:
-                    row << QVariant(QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))));
-                }
-            }
-            result << row;
-        }
-        sqlite3_finalize(stmt);
-        return result;
-    }
+    QList<Row> rows(const QString& sql) { return stored_.Rows(sql); }
     QVariant value(const QString& sql) {
         QList<Row> r = rows(sql);
         return r.isEmpty() ? QVariant() : r.first().value(0);
@@ -73,14 +43,7 @@ public:
     qint64 count(const QString& table) {
         return value(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
     }
-    void exec(const QString& sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::string message = error ? error : "?";
-            sqlite3_free(error);
-            throw std::runtime_error(sql.toStdString() + ": " + message);
-        }
-    }
+    void exec(const QString& sql) { stored_.Exec(sql); }
     QList<ColumnDef> columns(const QString& table) {
         QList<ColumnDef> result;
         for (const Row& row : rows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
@@ -108,7 +71,7 @@ public:
     }
 
 private:
-    sqlite3* db_ = nullptr;
+    StoredDatabase stored_;
 };
 
 QStringList names(const QList<ColumnDef>& columns) {
@@ -138,86 +101,44 @@ protected:
     QTemporaryDir temp_;
 };
 
-// The exams table as the program declares it, kind by kind.
-QList<ColumnDef> expectedExamColumns() {
-    const QString F = "FLOAT", L = "BOOLEAN", M = "TEXT", S = "SMALLINT";
-    return {{"CodigoPaciente", F},
-            {"CodigoExame", "TIMESTAMP"},
-            {"Medico", "VARCHAR(60)"},
-            {"Idade", S},
-            {"Peso", S},
-            {"Altura", S},
-            {"DataExame", "DATE"},
-            {"Vd", F},
-            {"Ved", F},
-            {"Ves", F},
-            {"Fenc", F},
-            {"Fe", F},
-            {"Pp", F},
-            {"Siv", F},
-            {"Ae", F},
-            {"Ao", F},
-            {"Gradveaomax", F},
-            {"Gradveaomin", F},
-            {"Areavm", F},
-            {"Vptac", F},
-            {"Vptactevd", F},
-            {"ModoD", "VARCHAR(50)"},
-            {"Qte", "VARCHAR(8)"},
-            {"InfoCl", "VARCHAR(50)"},
-            {"VMGradMx", F},
-            {"VMGradMd", F},
-            {"Executor", F},
-            {"OrdSeg", L},
-            {"OrdSeg1", M},
-            {"Dcc", L},
-            {"Dccae", L},
-            {"Dccad", L},
-            {"Dccvd", L},
-            {"Dccve", L},
-            {"Vcn", L},
-            {"Vceem", L},
-            {"Vceea", L},
-            {"Vceep", L},
-            {"Vceet", L},
-            {"Vcmm", L},
-            {"Vcma", L},
-            {"Vcmp", L},
-            {"VcmT", L},
-            {"Vc1", M},
-            {"Cvn", L},
-            {"Cvd", L},
-            {"Cvm", L},
-            {"Cvc", L},
-            {"Asd", L},
-            {"Pn", L},
-            {"Pdp", L},
-            {"Pdm", L},
-            {"Pdg", L},
-            {"Econ", L},
-            {"Ecoa", L},
-            {"Eco1", M},
-            {"tecnico", "INTEGER"}};
-}
-
 // ---- schema -----------------------------------------------------------------
 
-TEST_F(DbAdminTest, ExamsTableHasEveryColumnInOrderWithItsDeclaredType) {
+// The tables as built, read back through the engine, hold each declared
+// column in order, of a type the data layer binds to the declared kind.
+TEST_F(DbAdminTest, BuiltTablesMatchTheDeclaredFields) {
     for (bool withTecnico : {true, false}) {
         SCOPED_TRACE(withTecnico ? "with tecnico" : "without tecnico");
         QString folder = path(withTecnico ? "with" : "without");
         CreateOptions options;
         options.withTecnico = withTecnico;
         CreateDatabase(folder, options);
-        QList<ColumnDef> expected = expectedExamColumns();
-        if (!withTecnico)
-            expected.removeLast();
         Db db(folder);
-        QList<ColumnDef> actual = db.columns("eco");
-        ASSERT_EQ(actual.size(), withTecnico ? 57 : 56);
-        for (int i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(actual[i], expected[i]) << "column " << i + 1;
-        EXPECT_EQ(TableColumns("eco", withTecnico), expected);
+        for (const TableDecl& table : ExamDatabaseTables()) {
+            SCOPED_TRACE(table.sqlName);
+            QList<const ColumnDecl*> declared;
+            for (const ColumnDecl& column : table.columns)
+                if (withTecnico || !(column.flags & cfAddedAtStart))
+                    declared << &column;
+            const QList<Row> built =
+                db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table.sqlName));
+            ASSERT_EQ(built.size(), declared.size());
+            for (int i = 0; i < built.size(); ++i) {
+                const ColumnDecl& column = *declared[i];
+                const QString type = built[i][2].toString();
+                const bool rowId = built[i][5].toInt() == 1;
+                SCOPED_TRACE(column.name);
+                EXPECT_EQ(built[i][1].toString(), QString::fromLatin1(column.name));
+                EXPECT_TRUE(KindMatchesColumn(column.kind, type, rowId)) << type.toStdString();
+                int size = 0;
+                if (column.kind != TFieldType::ftMemo) {
+                    EXPECT_EQ(KindOfColumn(type, rowId, &size), column.kind);
+                    if (column.kind == TFieldType::ftString) {
+                        EXPECT_EQ(size, column.size);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(db.rows("PRAGMA table_info(eco)").size(), withTecnico ? 57 : 56);
     }
 }
 
@@ -330,7 +251,7 @@ TEST_F(DbAdminTest, StartUpStatementAddsTecnicoAsTheLastColumn) {
     CreateDatabase(path("db"), options);
     Db db(path("db"));
     db.exec("alter table eco add tecnico integer");
-    EXPECT_EQ(db.columns("eco"), expectedExamColumns());
+    EXPECT_EQ(db.columns("eco"), TableColumns("eco", true));
 }
 
 TEST_F(DbAdminTest, SkipOptionsLeaveOutTablesAndColumnsOrChangeTypes) {
@@ -448,16 +369,11 @@ TEST_F(DbAdminTest, RegisteringAnAliasAddsOrReplacesOnlyItsSection) {
     }
 }
 
-// The engine's reading: the first PATH= line of the section, raw, trimmed.
+// What the program reads back, through its own reader.
 QString engineReadsPath(const QString& config, const QString& alias) {
-    bool inSection = false;
-    for (const QString& line : readText(config).split('\n')) {
-        if (line.startsWith('['))
-            inSection = line.mid(1, line.size() - 2).compare(alias, Qt::CaseInsensitive) == 0;
-        else if (inSection && line.startsWith("PATH="))
-            return line.mid(5).trimmed();
-    }
-    return {};
+    QString folder;
+    EXPECT_TRUE(ReadAliasFolder(config, alias, &folder)) << alias.toStdString();
+    return folder;
 }
 
 TEST_F(DbAdminTest, AliasFolderIsStoredAbsoluteAndExactlyAsGiven) {
@@ -478,6 +394,19 @@ TEST_F(DbAdminTest, AliasFolderIsStoredAbsoluteAndExactlyAsGiven) {
         ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
         EXPECT_TRUE(raw.readAll().contains(("PATH=" + c.expected + "\n").toUtf8()));
     }
+}
+
+TEST_F(DbAdminTest, AHandWrittenAliasIsReadAsTheProgramReadsIt) {
+    QString config = path("hand.ini");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; [Orvanda2]\n  [ orvanda2 ]  \n# PATH=/no\n  path = \"/data/quoted dir\"  \r\n");
+    file.close();
+    EXPECT_EQ(engineReadsPath(config, "Orvanda2"), "/data/quoted dir");
+    // Registering it again keeps the comments and rewrites only its section.
+    RegisterAlias(config, "Orvanda2", "/data/new");
+    EXPECT_EQ(readText(config), "; [Orvanda2]\n[Orvanda2]\nPATH=/data/new\n");
+    EXPECT_EQ(engineReadsPath(config, "Orvanda2"), "/data/new");
 }
 
 TEST_F(DbAdminTest, AliasesTheEngineCannotReadBackAreRefused) {
@@ -859,6 +788,15 @@ TEST_F(DbAdminTest, CommandLineRunsTheFourCommands) {
     EXPECT_EQ(db.count("eco"),
               db.value("SELECT count(*) FROM eco WHERE CodigoPaciente <= 8").toInt() + 40);
     EXPECT_EQ(readText(config), "[Orvanda2]\nPATH=" + folder + "\n");
+
+    CommandResult check =
+        runCommand({"alias", "--config", config, "--name", "ORVANDA2", "--check"});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_EQ(check.out, folder + "\n");
+    CommandResult missing = runCommand({"alias", "--config", config, "--name", "Other", "--check"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("the alias Other is not defined"))
+        << missing.err.toStdString();
 }
 
 TEST_F(DbAdminTest, CommandLineAliasUsesTheDefaultFile) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
+#include "support/StoredDatabase.h"
 #include "support/TestEnvironment.h"
 #include "tools/DbAdmin.h"
 #include "workspace/Main.h"
@@ -17,7 +18,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
 #include <vector>
 
 // Private alias file, fixed clock and formats, scripted dialogs; every
@@ -115,24 +115,8 @@ protected:
     // The first row of a statement on the stored database, read past the
     // program's own data-access layer.
     std::vector<QVariant> StoredRow(const QString& sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(dbadmin::DatabaseFile(folder).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-        std::vector<QVariant> row;
-        if (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                if (sqlite3_column_type(statement, i) == SQLITE_NULL)
-                    row.emplace_back();
-                else
-                    row.emplace_back(QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
-            }
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return row;
+        const QList<QVariant> row = StoredDatabase(folder).TextRow(sql);
+        return {row.begin(), row.end()};
     }
     QVariant Stored(const QString& sql) const {
         const std::vector<QVariant> row = StoredRow(sql);

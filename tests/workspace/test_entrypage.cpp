@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {

@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 #include <map>
 #include <memory>
-#include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
 
@@ -501,19 +500,8 @@ protected:
     }
 
     QString Scalar(const QString& sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(
-            QDir(folder).filePath(QStringLiteral("database.sqlite")).toUtf8().constData(), &db,
-            SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-        QString value;
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            value =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return value;
+        const QList<QVariant> row = StoredDatabase(folder).TextRow(sql);
+        return row.isEmpty() ? QString() : row.first().toString();
     }
     int StoredExams() const { return Scalar(QStringLiteral("select count(*) from eco")).toInt(); }
     QString StoredName() const {

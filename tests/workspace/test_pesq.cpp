@@ -2,8 +2,8 @@
 
 #include "database/DM.h"
 #include "platform/ui/Hints.h"
+#include "tools/Access.h"
 #include "tools/Rows.h"
-#include "tools/Sqlite.h"
 #include "workspace/Main.h"
 #include "workspace/Pesq.h"
 
@@ -64,9 +64,8 @@ protected:
     }
 
     virtual void FillPatients() {
-        dbadmin::Connection db(dbadmin::DatabaseFile(folder),
-                               dbadmin::Connection::Mode::OpenExisting);
-        dbadmin::RowWriter writer(db);
+        std::unique_ptr<Connection> db = dbadmin::OpenExisting(folder);
+        dbadmin::RowWriter writer(*db);
         for (int nf = 1; nf <= kPatients; ++nf) {
             dbadmin::PatientRow row;
             row.nome =
@@ -370,9 +369,8 @@ protected:
         AdvancedSearchTest::SetUp();
     }
     void FillPatients() override {
-        dbadmin::Connection db(dbadmin::DatabaseFile(folder),
-                               dbadmin::Connection::Mode::OpenExisting);
-        db.exec(QStringLiteral("INSERT INTO bddid (NOME) VALUES ('RUI PINTO')"));
+        std::unique_ptr<Connection> db = dbadmin::OpenExisting(folder);
+        db->Exec(QStringLiteral("INSERT INTO bddid (NOME) VALUES ('RUI PINTO')"));
     }
 };
 

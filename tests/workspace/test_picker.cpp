@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTest>
-#include <sqlite3.h>
 
 namespace {
 
@@ -69,24 +68,10 @@ protected:
     }
     QDate DaysAgo(int days) const { return DateOf(env.Today()).addDays(-days); }
 
-    void Exec(const char* sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(dbadmin::DatabaseFile(folder).toUtf8().constData(), &db);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void Exec(const char* sql) const { StoredDatabase(folder).Exec(QString::fromUtf8(sql)); }
     int Count(const char* sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(dbadmin::DatabaseFile(folder).toUtf8().constData(), &db);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return n;
+        const QVariant n = StoredDatabase(folder).Value(QString::fromUtf8(sql));
+        return n.isValid() ? n.toInt() : -1;
     }
     std::vector<QString> Errors() const {
         std::vector<QString> texts;

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
-#include <sqlite3.h>
 #include <vector>
 
 inline void PrintTo(const StartupStep& step, std::ostream* os) {
@@ -172,11 +171,7 @@ TEST_F(ProgramMainTest, TheMainWindowIsCentredOnTheScreenWhenFirstShown) {
 
 TEST_F(ProgramMainTest, AStartUpWarningShowsAboveTheSplashWindowWhichStaysWithItsBar) {
     const QString folder = CreateDemoDatabase();
-    sqlite3* db = nullptr;
-    sqlite3_open(QDir(folder).filePath(QStringLiteral("database.sqlite")).toUtf8().constData(),
-                 &db);
-    ASSERT_EQ(sqlite3_exec(db, "drop table frase", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    StoredDatabase(folder).Exec("drop table frase");
     // The boxes on the screen, as a user meets them.
     SetDialogService(nullptr);
     struct Seen {
@@ -264,10 +259,7 @@ TEST_F(ProgramMainTest, WithoutTheDatabaseStartUpStopsAtFourWithTheApplicationEr
 
 TEST_F(ProgramMainTest, APatientsViewThatCannotOpenEndsStartUpAtSix) {
     const QString folder = CreateDemoDatabase();
-    sqlite3* db = nullptr;
-    sqlite3_open(dbadmin::DatabaseFile(folder).toUtf8().constData(), &db);
-    sqlite3_exec(db, "drop index BDDIDEX_NO", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    StoredDatabase(folder).Exec("drop index BDDIDEX_NO");
     EXPECT_EQ(Start(), 1);
     ASSERT_GE(steps.size(), 3u);
     const std::vector<StartupStep> last(steps.end() - 3, steps.end());
@@ -325,19 +317,9 @@ TEST_F(ProgramMainTest, AnErrorInACreationHandlerIsShownOnceAndStartUpGoesOn) {
 
 // How many patients are stored under `name`.
 int StoredPatientsNamed(const QString& folder, const QString& name) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QDir(folder).filePath(QStringLiteral("database.sqlite")).toUtf8().constData(),
-                    &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "select count(*) from bddid where nome = ?", -1, &statement, nullptr);
-    const QByteArray utf8 = name.toUtf8();
-    sqlite3_bind_text(statement, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
-    int count = -1;
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return count;
+    return StoredDatabase(folder)
+        .Value("select count(*) from bddid where nome = ?", {name})
+        .toInt();
 }
 
 TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) {

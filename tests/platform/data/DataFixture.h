@@ -5,6 +5,7 @@
 #include "platform/data/Database.h"
 #include "platform/data/Query.h"
 #include "platform/data/Table.h"
+#include "support/StoredDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -75,32 +76,14 @@ protected:
         db.reset();
     }
 
-    void Exec(const char* sql) {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw),
-                  SQLITE_OK);
-        char* error = nullptr;
-        int rc = sqlite3_exec(raw, sql, nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(raw);
-    }
+    void Exec(const char* sql) { StoredDatabase(folder).Exec(QString::fromUtf8(sql)); }
 
     // A value read straight from the file, beside the data layer.
     QString FileValue(const char* sql) {
-        sqlite3* raw = nullptr;
-        sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &raw);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
-        QString out = QStringLiteral("<no row>");
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            out = sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                      ? QStringLiteral("<null>")
-                      : QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        sqlite3_close(raw);
-        return out;
+        const QList<QVariant> row = StoredDatabase(folder).TextRow(QString::fromUtf8(sql));
+        if (row.isEmpty())
+            return QStringLiteral("<no row>");
+        return row.first().isNull() ? QStringLiteral("<null>") : row.first().toString();
     }
 
     QStringList Names(TDataSet* ds, TField* field) {
