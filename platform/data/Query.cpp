@@ -4,8 +4,6 @@
 #include "platform/data/ColumnTypes.h"
 #include "platform/data/Database.h"
 
-#include <sqlite3.h>
-
 void TParam::SetValue(const QVariant& value) {
     value_ = value;
     if (DataType != TFieldType::ftUnknown || !value.isValid())
@@ -75,7 +73,23 @@ TParam& TParams::CreateParam(TFieldType type, const QString& name, TParamType pa
     return *items_.back();
 }
 
+namespace {
+
+bool isMarkerNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_' || c == '$' || c.unicode() >= 0x80;
+}
+
+// A parameter's name without the engine's prefix; empty for "?" and "?NNN",
+// which are known by their number only.
+QString parameterName(const QString& engineName) {
+    return engineName.isEmpty() || engineName.startsWith(QLatin1Char('?')) ? QString()
+                                                                           : engineName.mid(1);
+}
+
+} // namespace
+
 QStringList ParseParameterMarkers(const QString& sql) {
+    // Only the markers are found here; the engine numbers them.
     QStringList markers;
     const int n = sql.size();
     for (int i = 0; i < n; ++i) {
@@ -93,20 +107,24 @@ QStringList ParseParameterMarkers(const QString& sql) {
                 ++i;
             ++i;
         } else if (c == '?') {
-            ++i;
+            const int start = i++;
             while (i < n && sql[i].isDigit())
                 ++i;
+            markers << sql.mid(start, i - start);
             --i;
-            markers << QString();
-        } else if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
-            int start = ++i;
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == '_'))
+        } else if ((c == ':' || c == '@' || c == '$') && i + 1 < n &&
+                   isMarkerNameChar(sql[i + 1])) {
+            const int start = i++;
+            while (i < n && isMarkerNameChar(sql[i]))
                 ++i;
             markers << sql.mid(start, i - start);
             --i;
         }
     }
-    return markers;
+    QStringList names;
+    for (const QString& engineName : NumberParameters(markers))
+        names << parameterName(engineName);
+    return names;
 }
 
 TQuery::TQuery(QObject* owner, const QString& name) : TDataSet(owner, name) {}
@@ -131,15 +149,8 @@ void TQuery::sqlChanged() {
     if (!ParamCheck)
         return;
     Params.Clear();
-    QStringList seen;
-    for (const QString& name : ParseParameterMarkers(SQL())) {
-        // A name used twice is one parameter; every "?" is its own.
-        if (!name.isEmpty() && seen.contains(name, Qt::CaseInsensitive))
-            continue;
-        if (!name.isEmpty())
-            seen << name;
+    for (const QString& name : ParseParameterMarkers(SQL()))
         Params.CreateParam(TFieldType::ftUnknown, name, TParamType::ptInput);
-    }
 }
 
 TDatabase* TQuery::database() const {
@@ -156,9 +167,16 @@ Statement TQuery::prepareAndBind() {
     TDatabase* db = database();
     try {
         Statement statement(db->Handle(), SQL());
-        const int markers = statement.ParameterCount();
-        for (int i = 0; i < markers && i < Params.Count(); ++i)
-            statement.Bind(i + 1, Params[i].BindValue());
+        for (int i = 1; i <= statement.ParameterCount(); ++i) {
+            // A named marker takes the value of its name, whatever its case
+            // or prefix; the others go by number.
+            const QString name = parameterName(statement.ParameterName(i));
+            const TParam* param = name.isEmpty() ? nullptr : Params.FindParam(name);
+            if (!param && i <= Params.Count())
+                param = &Params[i - 1];
+            if (param)
+                statement.Bind(i, param->BindValue());
+        }
         return statement;
     } catch (const EDBEngineError& e) {
         throw e.WithContext(Name());
