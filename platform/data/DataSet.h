@@ -6,8 +6,10 @@
 #include <QList>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 class TDataSource;
+struct SqlColumn;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -38,6 +40,10 @@ public:
     void Open();
     void Close();
     TDataSetState State() const { return state_; }
+    // In edit or insert mode: a row is pending.
+    bool Editing() const {
+        return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+    }
     bool Modified() const { return modified_; }
     virtual bool CanModify() const { return Active() && !ReadOnly(); }
     virtual bool ReadOnly() const { return false; }
@@ -127,6 +133,10 @@ protected:
     bool MatchesKey(const TField* field, const QVariant& stored, const QVariant& key,
                     TLocateOptions options) const;
     QVariant LocateKeyFor(const TField* field, const QVariant& keyValue) const;
+    // Makes a field per column when none are declared, then finds each field's
+    // column by name without regard to case; a missing column or one of
+    // another kind is an error. Gives the column of each field.
+    std::vector<int> BindFieldsToColumns(const std::vector<SqlColumn>& columns);
     void ClearDefaultFields();
     bool defaultFields_ = false;
 

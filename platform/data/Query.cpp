@@ -204,6 +204,7 @@ void TQuery::OpenCursor() {
         DatabaseError(QStringLiteral("The statement returns no result set"));
     }
     // Result column names, a repeated name numbered: nome, nome_1, nome_2.
+    std::vector<SqlColumn> columns;
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name = statement_.ColumnName(i);
@@ -211,34 +212,13 @@ void TQuery::OpenCursor() {
         for (int n = 1; names.contains(unique, Qt::CaseInsensitive); ++n)
             unique = QStringLiteral("%1_%2").arg(name).arg(n);
         names << unique;
+        columns.push_back({unique, statement_.ColumnDeclType(i), SqlColumn::Maybe});
     }
-    if (Fields().isEmpty()) {
-        for (int i = 0; i < count; ++i) {
-            int size = 0;
-            TFieldType kind = KindOfColumn(statement_.ColumnDeclType(i), false, &size);
-            CreateField(this, QString(), names[i], kind, size);
-        }
-        defaultFields_ = true;
-    }
-    columnOfField_.assign(Fields().size(), -1);
-    for (TField* field : Fields()) {
-        int found = -1;
-        for (int i = 0; i < count && found < 0; ++i)
-            if (names[i].compare(field->FieldName(), Qt::CaseInsensitive) == 0)
-                found = i;
-        if (found < 0) {
-            statement_ = Statement();
-            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
-        }
-        if (!KindMatchesColumn(field->DataType(), statement_.ColumnDeclType(found), true) &&
-            !(field->DataType() == TFieldType::ftInteger &&
-              KindMatchesColumn(TFieldType::ftAutoInc, statement_.ColumnDeclType(found), true))) {
-            const QString actual = statement_.ColumnDeclType(found);
-            statement_ = Statement();
-            DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                              .arg(field->FieldName(), FieldTypeName(field->DataType()), actual));
-        }
-        columnOfField_[field->Index()] = found;
+    try {
+        columnOfField_ = BindFieldsToColumns(columns);
+    } catch (...) {
+        statement_ = Statement();
+        throw;
     }
 }
 

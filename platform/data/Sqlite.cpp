@@ -14,9 +14,7 @@ void ThrowSqliteError(sqlite3* db, int code, const QString& context) {
         message =
             QStringLiteral("The database is in use by another program; try again in a moment (%1)")
                 .arg(message);
-    if (!context.isEmpty())
-        message = context + QStringLiteral(": ") + message;
-    throw EDBEngineError(message, inUse);
+    throw EDBEngineError(PrefixedWithName(context, message), inUse);
 }
 
 QString QuoteIdentifier(const QString& name) {

@@ -145,48 +145,26 @@ void TTable::OpenCursor() {
         DatabaseError(QStringLiteral("Table does not exist: %1").arg(TableName));
     const QString table = QuoteIdentifier(sqlName_);
 
-    struct Column {
-        QString name, type;
-        bool rowIdAlias;
-    };
-    QList<Column> columns;
+    std::vector<SqlColumn> columns;
     {
         Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
         int pkCount = 0;
         while (info.Step()) {
-            columns.append({info.ColumnText(1), info.ColumnText(2), info.ColumnInt64(5) == 1});
+            const bool firstKey = info.ColumnInt64(5) == 1;
+            columns.push_back({info.ColumnText(1), info.ColumnText(2),
+                               firstKey ? SqlColumn::Yes : SqlColumn::No});
             pkCount += info.ColumnInt64(5) > 0 ? 1 : 0;
         }
-        for (Column& c : columns)
-            c.rowIdAlias = c.rowIdAlias && pkCount == 1 &&
-                           c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        for (SqlColumn& c : columns)
+            if (pkCount != 1 ||
+                c.declType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+                c.rowIdAlias = SqlColumn::No;
     }
-    if (Fields().isEmpty()) {
-        for (const Column& c : columns) {
-            int size = 0;
-            TFieldType kind = KindOfColumn(c.type, c.rowIdAlias, &size);
-            CreateField(this, QString(), c.name, kind, size);
-        }
-        defaultFields_ = true;
-    }
-
-    columnOfField_.assign(Fields().size(), -1);
+    columnOfField_ = BindFieldsToColumns(columns);
     columnNames_.clear();
     autoIncField_ = -1;
     for (TField* field : Fields()) {
-        int found = -1;
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i].name.compare(field->FieldName(), Qt::CaseInsensitive) == 0)
-                found = i;
-        if (found < 0)
-            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
-        const Column& c = columns[found];
-        if (!KindMatchesColumn(field->DataType(), c.type, c.rowIdAlias))
-            DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                              .arg(field->FieldName(), FieldTypeName(field->DataType()),
-                                   c.type.isEmpty() ? QStringLiteral("none") : c.type));
-        columnOfField_[field->Index()] = found;
-        columnNames_ << c.name;
+        columnNames_ << columns[columnOfField_[field->Index()]].name;
         if (field->DataType() == TFieldType::ftAutoInc)
             autoIncField_ = field->Index();
     }
@@ -771,7 +749,7 @@ void TTable::masterChanged(bool force) {
         return;
     if (!force && masterShown_ && sameValues(masterValues(), shownMasterValues_))
         return;
-    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+    if (Editing())
         CheckBrowseMode();
     readKeys();
     {
