@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/Fields.h"
 
 #include <QList>
@@ -97,6 +98,14 @@ public:
     void AddField(TField* field);
     // "<Name>: <message>", the form of every data set error.
     [[noreturn]] void DatabaseError(const QString& message) const;
+    // Runs `work`; an engine error leaves it with the data set's name before its text.
+    template <typename Work> decltype(auto) NamingEngineErrors(Work&& work) const {
+        try {
+            return work();
+        } catch (const EDBEngineError& e) {
+            throw e.WithContext(Name());
+        }
+    }
 
 protected:
     // The row sequence behind the data set, for subclasses.

@@ -165,7 +165,7 @@ Statement TQuery::prepareAndBind() {
     if (SQL().trimmed().isEmpty())
         DatabaseError(QStringLiteral("No SQL statement available"));
     TDatabase* db = database();
-    try {
+    return NamingEngineErrors([&] {
         Statement statement(db->Handle(), SQL());
         for (int i = 1; i <= statement.ParameterCount(); ++i) {
             // A named marker takes the value of its name, whatever its case
@@ -178,20 +178,14 @@ Statement TQuery::prepareAndBind() {
                 statement.Bind(i, param->BindValue());
         }
         return statement;
-    } catch (const EDBEngineError& e) {
-        throw e.WithContext(Name());
-    }
+    });
 }
 
 void TQuery::ExecSQL() {
     Close();
     Statement statement = prepareAndBind();
     database()->CheckFileInPlace();
-    try {
-        statement.Run();
-    } catch (const EDBEngineError& e) {
-        throw e.WithContext(Name());
-    }
+    NamingEngineErrors([&] { statement.Run(); });
 }
 
 void TQuery::OpenCursor() {
@@ -231,18 +225,15 @@ void TQuery::CloseCursor() {
 bool TQuery::fetchOne() {
     if (done_)
         return false;
-    bool row;
-    try {
-        row = statement_.Step();
-    } catch (const EDBEngineError& e) {
-        done_ = true;
-        throw e.WithContext(Name());
-    }
+    // A failed step ends the rows as well.
+    done_ = true;
+    const bool row = NamingEngineErrors([&] { return statement_.Step(); });
     if (!row) {
         done_ = true;
         statement_ = Statement(); // release the read snapshot at once
         return false;
     }
+    done_ = false;
     Record record(Fields().size());
     for (TField* field : Fields())
         record[field->Index()] =

@@ -5,6 +5,7 @@
 #include "platform/data/Database.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -515,7 +516,12 @@ void TTable::checkRowAsRead(qint64 rowId, const Record& asRead) {
 
 int TTable::CursorPost(const Record& record, bool inserting, int index) {
     sqlite3* db = database_->Handle();
-    try {
+    return NamingEngineErrors([&] {
+        // A failed store leaves both statements ready for the next one.
+        const auto reset = qScopeGuard([this] {
+            insertRow_.Reset();
+            updateRow_.Reset();
+        });
         WriteTransaction transaction(*database_);
         if (inserting) {
             insertRow_.Reset();
@@ -543,27 +549,20 @@ int TTable::CursorPost(const Record& record, bool inserting, int index) {
         readKeys();
         int at = indexOfRowId(rowId);
         return at >= 0 ? at : std::min(index, static_cast<int>(keys_.size()) - 1);
-    } catch (const EDBEngineError& e) {
-        insertRow_.Reset();
-        updateRow_.Reset();
-        throw e.WithContext(Name());
-    }
+    });
 }
 
 int TTable::CursorDelete(int index) {
     const qint64 rowId = keys_.at(index);
-    try {
+    NamingEngineErrors([&] {
+        const auto reset = qScopeGuard([this] { deleteRow_.Reset(); });
         WriteTransaction transaction(*database_);
         checkRowAsRead(rowId, RecordAsRead());
         deleteRow_.Reset();
         deleteRow_.Bind(1, rowId);
         deleteRow_.Run();
-        deleteRow_.Reset();
         transaction.Commit();
-    } catch (const EDBEngineError& e) {
-        deleteRow_.Reset();
-        throw e.WithContext(Name());
-    }
+    });
     keys_.erase(keys_.begin() + index);
     --keysOffset_;
     positionsValid_ = false;
@@ -816,14 +815,12 @@ void TTable::CreateTable() {
         columns << QuoteIdentifier(field->FieldName()) + QLatin1Char(' ') +
                        ColumnTypeOf(field->DataType(), field->Size());
     const QString name = QFileInfo(TableName).fileName().section(QLatin1Char('.'), 0, 0);
-    try {
+    NamingEngineErrors([&] {
         WriteTransaction transaction(*database);
         Statement(database->Handle(),
                   QStringLiteral("CREATE TABLE %1 (%2)")
                       .arg(QuoteIdentifier(name), columns.join(QStringLiteral(", "))))
             .Run();
         transaction.Commit();
-    } catch (const EDBEngineError& e) {
-        throw e.WithContext(Name());
-    }
+    });
 }
