@@ -4,6 +4,12 @@
 #include <exception>
 #include <string>
 
+// "<name>: <message>", the form of an error that a component reports; the
+// message alone when the component has no name.
+inline QString PrefixedWithName(const QString& name, const QString& message) {
+    return name.isEmpty() ? message : name + QStringLiteral(": ") + message;
+}
+
 // The platform's exception family. Every error that reaches the user carries
 // its text in Message; EAbort is the silent abort that ends an operation
 // without any message.
@@ -36,7 +42,7 @@ public:
         : EDatabaseError(std::move(message)), InUse(inUse) {}
     // The same error with a component's name before its text.
     EDBEngineError WithContext(const QString& context) const {
-        return EDBEngineError(context + QStringLiteral(": ") + Message, InUse);
+        return EDBEngineError(PrefixedWithName(context, Message), InUse);
     }
 
     // Another program holds the file's lock: trying again later may succeed.
@@ -52,6 +58,12 @@ class EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The text an exception shows the user.
+inline QString MessageOf(const std::exception& error) {
+    auto* own = dynamic_cast<const Exception*>(&error);
+    return own ? own->Message : QString::fromUtf8(error.what());
+}
 
 [[noreturn]] inline void Abort() {
     throw EAbort();

@@ -5,6 +5,16 @@
 
 // How field kinds meet the declared SQL types and the stored values.
 
+// A column of a table or a statement's result, as the engine declares it.
+struct SqlColumn {
+    // Whether the column is its table's INTEGER PRIMARY KEY; a statement's
+    // result does not tell, so a field of either kind binds to it.
+    enum RowIdAlias { No, Yes, Maybe };
+    QString name;
+    QString declType;
+    RowIdAlias rowIdAlias = No;
+};
+
 // Whether a column declared as `declType` can hold a field of `kind`; an
 // empty declared type (an expression in a query) holds anything.
 bool KindMatchesColumn(TFieldType kind, const QString& declType, bool rowIdAlias);

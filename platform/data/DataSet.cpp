@@ -1,8 +1,10 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/data/ColumnTypes.h"
 #include "platform/data/DataSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 TDataSet::TDataSet(QObject* owner, const QString& name) : TComponent(owner, name) {}
@@ -31,7 +33,34 @@ TField* TDataSet::FieldByName(const QString& fieldName) const {
 }
 
 void TDataSet::DatabaseError(const QString& message) const {
-    throw EDatabaseError(Name().isEmpty() ? message : Name() + QStringLiteral(": ") + message);
+    throw EDatabaseError(PrefixedWithName(Name(), message));
+}
+
+std::vector<int> TDataSet::BindFieldsToColumns(const std::vector<SqlColumn>& columns) {
+    if (Fields().isEmpty()) {
+        for (const SqlColumn& c : columns) {
+            int size = 0;
+            TFieldType kind = KindOfColumn(c.declType, c.rowIdAlias == SqlColumn::Yes, &size);
+            CreateField(this, QString(), c.name, kind, size);
+        }
+        defaultFields_ = true;
+    }
+    std::vector<int> columnOfField(Fields().size(), -1);
+    for (TField* field : Fields()) {
+        auto found = std::find_if(columns.begin(), columns.end(), [&](const SqlColumn& c) {
+            return c.name.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+        });
+        if (found == columns.end())
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+        if (!KindMatchesColumn(field->DataType(), found->declType,
+                               found->rowIdAlias != SqlColumn::No))
+            DatabaseError(
+                QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                    .arg(field->FieldName(), FieldTypeName(field->DataType()),
+                         found->declType.isEmpty() ? QStringLiteral("none") : found->declType));
+        columnOfField[field->Index()] = static_cast<int>(found - columns.begin());
+    }
+    return columnOfField;
 }
 
 void TDataSet::CheckActive() const {
@@ -110,7 +139,7 @@ QVariant TDataSet::FieldValue(const TField* field) const {
 
 void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
     CheckActive();
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (field->ReadOnly())
         throw EDatabaseError(
@@ -235,7 +264,7 @@ void TDataSet::MoveTo(int index) {
 void TDataSet::CheckBrowseMode() {
     CheckActive();
     NotifyCheckBrowseMode();
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+    if (Editing()) {
         UpdateRecord();
         if (modified_)
             Post();
@@ -245,7 +274,7 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::UpdateRecord() {
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+    if (Editing())
         NotifyUpdateData();
 }
 
@@ -270,7 +299,7 @@ void TDataSet::Insert() {
 
 void TDataSet::Edit() {
     CheckActive();
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+    if (Editing())
         return;
     if (IsEmpty()) {
         Insert();
@@ -294,7 +323,7 @@ void TDataSet::Edit() {
 void TDataSet::Post() {
     CheckActive();
     UpdateRecord();
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         return;
     NotifyCheckBrowseMode();
     if (BeforePost)
@@ -318,7 +347,7 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+    if (!Editing())
         return;
     NotifyCheckBrowseMode();
     if (BeforeCancel)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/Fields.h"
 
 #include <QList>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 class TDataSource;
+struct SqlColumn;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -38,6 +41,10 @@ public:
     void Open();
     void Close();
     TDataSetState State() const { return state_; }
+    // In edit or insert mode: a row is pending.
+    bool Editing() const {
+        return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+    }
     bool Modified() const { return modified_; }
     virtual bool CanModify() const { return Active() && !ReadOnly(); }
     virtual bool ReadOnly() const { return false; }
@@ -91,6 +98,14 @@ public:
     void AddField(TField* field);
     // "<Name>: <message>", the form of every data set error.
     [[noreturn]] void DatabaseError(const QString& message) const;
+    // Runs `work`; an engine error leaves it with the data set's name before its text.
+    template <typename Work> decltype(auto) NamingEngineErrors(Work&& work) const {
+        try {
+            return work();
+        } catch (const EDBEngineError& e) {
+            throw e.WithContext(Name());
+        }
+    }
 
 protected:
     // The row sequence behind the data set, for subclasses.
@@ -127,6 +142,10 @@ protected:
     bool MatchesKey(const TField* field, const QVariant& stored, const QVariant& key,
                     TLocateOptions options) const;
     QVariant LocateKeyFor(const TField* field, const QVariant& keyValue) const;
+    // Makes a field per column when none are declared, then finds each field's
+    // column by name without regard to case; a missing column or one of
+    // another kind is an error. Gives the column of each field.
+    std::vector<int> BindFieldsToColumns(const std::vector<SqlColumn>& columns);
     void ClearDefaultFields();
     bool defaultFields_ = false;
 

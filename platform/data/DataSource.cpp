@@ -31,8 +31,7 @@ bool TDataSource::Edit() {
         return false;
     if (AutoEdit && dataSet_->State() == TDataSetState::dsBrowse)
         dataSet_->Edit();
-    TDataSetState s = dataSet_->State();
-    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
+    return dataSet_->Editing();
 }
 
 void TDataSource::AddLink(TDataLink* link) {
@@ -70,5 +69,5 @@ bool TDataLink::Active() const {
 
 bool TDataLink::Editing() const {
     TDataSet* ds = DataSet();
-    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    return ds && ds->Editing();
 }

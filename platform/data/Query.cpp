@@ -4,8 +4,6 @@
 #include "platform/data/ColumnTypes.h"
 #include "platform/data/Database.h"
 
-#include <sqlite3.h>
-
 void TParam::SetValue(const QVariant& value) {
     value_ = value;
     if (DataType != TFieldType::ftUnknown || !value.isValid())
@@ -75,7 +73,23 @@ TParam& TParams::CreateParam(TFieldType type, const QString& name, TParamType pa
     return *items_.back();
 }
 
+namespace {
+
+bool isMarkerNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_' || c == '$' || c.unicode() >= 0x80;
+}
+
+// A parameter's name without the engine's prefix; empty for "?" and "?NNN",
+// which are known by their number only.
+QString parameterName(const QString& engineName) {
+    return engineName.isEmpty() || engineName.startsWith(QLatin1Char('?')) ? QString()
+                                                                           : engineName.mid(1);
+}
+
+} // namespace
+
 QStringList ParseParameterMarkers(const QString& sql) {
+    // Only the markers are found here; the engine numbers them.
     QStringList markers;
     const int n = sql.size();
     for (int i = 0; i < n; ++i) {
@@ -93,20 +107,24 @@ QStringList ParseParameterMarkers(const QString& sql) {
                 ++i;
             ++i;
         } else if (c == '?') {
-            ++i;
+            const int start = i++;
             while (i < n && sql[i].isDigit())
                 ++i;
+            markers << sql.mid(start, i - start);
             --i;
-            markers << QString();
-        } else if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
-            int start = ++i;
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == '_'))
+        } else if ((c == ':' || c == '@' || c == '$') && i + 1 < n &&
+                   isMarkerNameChar(sql[i + 1])) {
+            const int start = i++;
+            while (i < n && isMarkerNameChar(sql[i]))
                 ++i;
             markers << sql.mid(start, i - start);
             --i;
         }
     }
-    return markers;
+    QStringList names;
+    for (const QString& engineName : NumberParameters(markers))
+        names << parameterName(engineName);
+    return names;
 }
 
 TQuery::TQuery(QObject* owner, const QString& name) : TDataSet(owner, name) {}
@@ -131,15 +149,8 @@ void TQuery::sqlChanged() {
     if (!ParamCheck)
         return;
     Params.Clear();
-    QStringList seen;
-    for (const QString& name : ParseParameterMarkers(SQL())) {
-        // A name used twice is one parameter; every "?" is its own.
-        if (!name.isEmpty() && seen.contains(name, Qt::CaseInsensitive))
-            continue;
-        if (!name.isEmpty())
-            seen << name;
+    for (const QString& name : ParseParameterMarkers(SQL()))
         Params.CreateParam(TFieldType::ftUnknown, name, TParamType::ptInput);
-    }
 }
 
 TDatabase* TQuery::database() const {
@@ -154,26 +165,27 @@ Statement TQuery::prepareAndBind() {
     if (SQL().trimmed().isEmpty())
         DatabaseError(QStringLiteral("No SQL statement available"));
     TDatabase* db = database();
-    try {
+    return NamingEngineErrors([&] {
         Statement statement(db->Handle(), SQL());
-        const int markers = statement.ParameterCount();
-        for (int i = 0; i < markers && i < Params.Count(); ++i)
-            statement.Bind(i + 1, Params[i].BindValue());
+        for (int i = 1; i <= statement.ParameterCount(); ++i) {
+            // A named marker takes the value of its name, whatever its case
+            // or prefix; the others go by number.
+            const QString name = parameterName(statement.ParameterName(i));
+            const TParam* param = name.isEmpty() ? nullptr : Params.FindParam(name);
+            if (!param && i <= Params.Count())
+                param = &Params[i - 1];
+            if (param)
+                statement.Bind(i, param->BindValue());
+        }
         return statement;
-    } catch (const EDBEngineError& e) {
-        throw e.WithContext(Name());
-    }
+    });
 }
 
 void TQuery::ExecSQL() {
     Close();
     Statement statement = prepareAndBind();
     database()->CheckFileInPlace();
-    try {
-        statement.Run();
-    } catch (const EDBEngineError& e) {
-        throw e.WithContext(Name());
-    }
+    NamingEngineErrors([&] { statement.Run(); });
 }
 
 void TQuery::OpenCursor() {
@@ -186,6 +198,7 @@ void TQuery::OpenCursor() {
         DatabaseError(QStringLiteral("The statement returns no result set"));
     }
     // Result column names, a repeated name numbered: nome, nome_1, nome_2.
+    std::vector<SqlColumn> columns;
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name = statement_.ColumnName(i);
@@ -193,34 +206,13 @@ void TQuery::OpenCursor() {
         for (int n = 1; names.contains(unique, Qt::CaseInsensitive); ++n)
             unique = QStringLiteral("%1_%2").arg(name).arg(n);
         names << unique;
+        columns.push_back({unique, statement_.ColumnDeclType(i), SqlColumn::Maybe});
     }
-    if (Fields().isEmpty()) {
-        for (int i = 0; i < count; ++i) {
-            int size = 0;
-            TFieldType kind = KindOfColumn(statement_.ColumnDeclType(i), false, &size);
-            CreateField(this, QString(), names[i], kind, size);
-        }
-        defaultFields_ = true;
-    }
-    columnOfField_.assign(Fields().size(), -1);
-    for (TField* field : Fields()) {
-        int found = -1;
-        for (int i = 0; i < count && found < 0; ++i)
-            if (names[i].compare(field->FieldName(), Qt::CaseInsensitive) == 0)
-                found = i;
-        if (found < 0) {
-            statement_ = Statement();
-            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
-        }
-        if (!KindMatchesColumn(field->DataType(), statement_.ColumnDeclType(found), true) &&
-            !(field->DataType() == TFieldType::ftInteger &&
-              KindMatchesColumn(TFieldType::ftAutoInc, statement_.ColumnDeclType(found), true))) {
-            const QString actual = statement_.ColumnDeclType(found);
-            statement_ = Statement();
-            DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                              .arg(field->FieldName(), FieldTypeName(field->DataType()), actual));
-        }
-        columnOfField_[field->Index()] = found;
+    try {
+        columnOfField_ = BindFieldsToColumns(columns);
+    } catch (...) {
+        statement_ = Statement();
+        throw;
     }
 }
 
@@ -233,18 +225,15 @@ void TQuery::CloseCursor() {
 bool TQuery::fetchOne() {
     if (done_)
         return false;
-    bool row;
-    try {
-        row = statement_.Step();
-    } catch (const EDBEngineError& e) {
-        done_ = true;
-        throw e.WithContext(Name());
-    }
+    // A failed step ends the rows as well.
+    done_ = true;
+    const bool row = NamingEngineErrors([&] { return statement_.Step(); });
     if (!row) {
         done_ = true;
         statement_ = Statement(); // release the read snapshot at once
         return false;
     }
+    done_ = false;
     Record record(Fields().size());
     for (TField* field : Fields())
         record[field->Index()] =

@@ -92,6 +92,7 @@ private:
     bool done_ = true;
 };
 
-// Parameter markers of a statement, in order (":name" gives "name", "?" an
-// empty name); quoted text and comments are skipped.
+// The parameters of a statement, numbered as the engine binds them: ":name",
+// "@name" and "$name" give "name", "?" and "?NNN" an empty name; a name or
+// number used twice is one parameter. Quoted text and comments are skipped.
 QStringList ParseParameterMarkers(const QString& sql);

@@ -14,9 +14,7 @@ void ThrowSqliteError(sqlite3* db, int code, const QString& context) {
         message =
             QStringLiteral("The database is in use by another program; try again in a moment (%1)")
                 .arg(message);
-    if (!context.isEmpty())
-        message = context + QStringLiteral(": ") + message;
-    throw EDBEngineError(message, inUse);
+    throw EDBEngineError(PrefixedWithName(context, message), inUse);
 }
 
 QString QuoteIdentifier(const QString& name) {
@@ -71,6 +69,24 @@ void Statement::Reset() {
 
 int Statement::ParameterCount() const {
     return sqlite3_bind_parameter_count(stmt_);
+}
+
+QString Statement::ParameterName(int position) const {
+    return QString::fromUtf8(sqlite3_bind_parameter_name(stmt_, position));
+}
+
+QStringList NumberParameters(const QStringList& markers) {
+    if (markers.isEmpty())
+        return {};
+    // The engine numbers them without the statement's tables, so an empty
+    // database in memory serves.
+    const Connection scratch(QStringLiteral(":memory:"), Connection::Mode::CreateNew);
+    const Statement probe =
+        scratch.Prepare(QStringLiteral("SELECT ") + markers.join(QLatin1Char(',')));
+    QStringList names;
+    for (int i = 1; i <= probe.ParameterCount(); ++i)
+        names << probe.ParameterName(i);
+    return names;
 }
 
 void Statement::Bind(int position, const QVariant& value) {

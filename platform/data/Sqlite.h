@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
@@ -22,6 +23,8 @@ public:
     void Reset();                                   // ready to run again, bindings cleared
     void Bind(int position, const QVariant& value); // 1-based
     int ParameterCount() const;
+    // The engine's name of a parameter ("?3", ":nome", "@x", "$x"); empty for a bare "?".
+    QString ParameterName(int position) const;
     bool Step(); // true while a row is ready
     void Run() {
         while (Step()) {
@@ -63,6 +66,10 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// The engine's parameters for marker tokens taken from a statement, in
+// their order there: one name per parameter number, as ParameterName gives.
+QStringList NumberParameters(const QStringList& markers);
 
 [[noreturn]] void ThrowSqliteError(sqlite3* db, int code, const QString& context = QString());
 QString QuoteIdentifier(const QString& name);

@@ -5,6 +5,7 @@
 #include "platform/data/Database.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -145,48 +146,26 @@ void TTable::OpenCursor() {
         DatabaseError(QStringLiteral("Table does not exist: %1").arg(TableName));
     const QString table = QuoteIdentifier(sqlName_);
 
-    struct Column {
-        QString name, type;
-        bool rowIdAlias;
-    };
-    QList<Column> columns;
+    std::vector<SqlColumn> columns;
     {
         Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
         int pkCount = 0;
         while (info.Step()) {
-            columns.append({info.ColumnText(1), info.ColumnText(2), info.ColumnInt64(5) == 1});
+            const bool firstKey = info.ColumnInt64(5) == 1;
+            columns.push_back({info.ColumnText(1), info.ColumnText(2),
+                               firstKey ? SqlColumn::Yes : SqlColumn::No});
             pkCount += info.ColumnInt64(5) > 0 ? 1 : 0;
         }
-        for (Column& c : columns)
-            c.rowIdAlias = c.rowIdAlias && pkCount == 1 &&
-                           c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        for (SqlColumn& c : columns)
+            if (pkCount != 1 ||
+                c.declType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+                c.rowIdAlias = SqlColumn::No;
     }
-    if (Fields().isEmpty()) {
-        for (const Column& c : columns) {
-            int size = 0;
-            TFieldType kind = KindOfColumn(c.type, c.rowIdAlias, &size);
-            CreateField(this, QString(), c.name, kind, size);
-        }
-        defaultFields_ = true;
-    }
-
-    columnOfField_.assign(Fields().size(), -1);
+    columnOfField_ = BindFieldsToColumns(columns);
     columnNames_.clear();
     autoIncField_ = -1;
     for (TField* field : Fields()) {
-        int found = -1;
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i].name.compare(field->FieldName(), Qt::CaseInsensitive) == 0)
-                found = i;
-        if (found < 0)
-            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
-        const Column& c = columns[found];
-        if (!KindMatchesColumn(field->DataType(), c.type, c.rowIdAlias))
-            DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                              .arg(field->FieldName(), FieldTypeName(field->DataType()),
-                                   c.type.isEmpty() ? QStringLiteral("none") : c.type));
-        columnOfField_[field->Index()] = found;
-        columnNames_ << c.name;
+        columnNames_ << columns[columnOfField_[field->Index()]].name;
         if (field->DataType() == TFieldType::ftAutoInc)
             autoIncField_ = field->Index();
     }
@@ -537,7 +516,12 @@ void TTable::checkRowAsRead(qint64 rowId, const Record& asRead) {
 
 int TTable::CursorPost(const Record& record, bool inserting, int index) {
     sqlite3* db = database_->Handle();
-    try {
+    return NamingEngineErrors([&] {
+        // A failed store leaves both statements ready for the next one.
+        const auto reset = qScopeGuard([this] {
+            insertRow_.Reset();
+            updateRow_.Reset();
+        });
         WriteTransaction transaction(*database_);
         if (inserting) {
             insertRow_.Reset();
@@ -565,27 +549,20 @@ int TTable::CursorPost(const Record& record, bool inserting, int index) {
         readKeys();
         int at = indexOfRowId(rowId);
         return at >= 0 ? at : std::min(index, static_cast<int>(keys_.size()) - 1);
-    } catch (const EDBEngineError& e) {
-        insertRow_.Reset();
-        updateRow_.Reset();
-        throw e.WithContext(Name());
-    }
+    });
 }
 
 int TTable::CursorDelete(int index) {
     const qint64 rowId = keys_.at(index);
-    try {
+    NamingEngineErrors([&] {
+        const auto reset = qScopeGuard([this] { deleteRow_.Reset(); });
         WriteTransaction transaction(*database_);
         checkRowAsRead(rowId, RecordAsRead());
         deleteRow_.Reset();
         deleteRow_.Bind(1, rowId);
         deleteRow_.Run();
-        deleteRow_.Reset();
         transaction.Commit();
-    } catch (const EDBEngineError& e) {
-        deleteRow_.Reset();
-        throw e.WithContext(Name());
-    }
+    });
     keys_.erase(keys_.begin() + index);
     --keysOffset_;
     positionsValid_ = false;
@@ -771,7 +748,7 @@ void TTable::masterChanged(bool force) {
         return;
     if (!force && masterShown_ && sameValues(masterValues(), shownMasterValues_))
         return;
-    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+    if (Editing())
         CheckBrowseMode();
     readKeys();
     {
@@ -838,14 +815,12 @@ void TTable::CreateTable() {
         columns << QuoteIdentifier(field->FieldName()) + QLatin1Char(' ') +
                        ColumnTypeOf(field->DataType(), field->Size());
     const QString name = QFileInfo(TableName).fileName().section(QLatin1Char('.'), 0, 0);
-    try {
+    NamingEngineErrors([&] {
         WriteTransaction transaction(*database);
         Statement(database->Handle(),
                   QStringLiteral("CREATE TABLE %1 (%2)")
                       .arg(QuoteIdentifier(name), columns.join(QStringLiteral(", "))))
             .Run();
         transaction.Commit();
-    } catch (const EDBEngineError& e) {
-        throw e.WithContext(Name());
-    }
+    });
 }

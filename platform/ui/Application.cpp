@@ -102,8 +102,5 @@ void TApplication::SetHint(const QString& hint) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    if (auto* own = dynamic_cast<const Exception*>(&error))
-        Dialogs().ShowError(own->Message);
-    else
-        Dialogs().ShowError(QString::fromUtf8(error.what()));
+    Dialogs().ShowError(MessageOf(error));
 }

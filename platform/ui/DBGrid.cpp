@@ -20,10 +20,6 @@ namespace {
 constexpr int kFetchBatch = 100;
 constexpr int kIndicatorWidth = 12;
 
-bool isEditing(const TDataSet* ds) {
-    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
-}
-
 } // namespace
 
 class TDBGrid::Link : public TDataLink {
@@ -455,7 +451,7 @@ void TDBGrid::dataSetChanged() {
     TDataSet* ds = dataSet();
     if (!ds || ds->State() != TDataSetState::dsInsert)
         appending_ = false;
-    if (!isEditing(ds))
+    if (!ds || !ds->Editing())
         closeOpenEditor();
     model_->Refresh();
     syncCurrent();
@@ -527,7 +523,7 @@ void TDBGrid::moveToRow(int row) {
         if (!ds || !ds->Active() || row == model_->InsertRow())
             return;
         int target = model_->DataIndexOf(row);
-        if (isEditing(ds)) {
+        if (ds->Editing()) {
             const bool inserting = ds->State() == TDataSetState::dsInsert;
             const int before = ds->FetchedRowCount();
             ds->CheckBrowseMode();
@@ -707,7 +703,7 @@ void TDBGrid::handleKey(QKeyEvent* event) {
             return;
         }
         case Qt::Key_Escape:
-            if (isEditing(ds))
+            if (ds->Editing())
                 ds->Cancel();
             break;
         case Qt::Key_F2:

@@ -170,8 +170,7 @@ void TDBNavigator::SetFlat(bool flat) {
 void TDBNavigator::updateButtons() {
     TDataSet* ds = link_->DataSet();
     const bool active = ds && ds->Active();
-    const bool editing =
-        active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    const bool editing = active && ds->Editing();
     const bool canModify = active && ds->CanModify();
     const bool empty = active && ds->Bof() && ds->Eof();
     const bool up = active && !ds->Bof();

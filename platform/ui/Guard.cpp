@@ -11,8 +11,7 @@ void showError(const std::exception& error) {
         Application->ShowException(error);
         return;
     }
-    auto* own = dynamic_cast<const Exception*>(&error);
-    Dialogs().ShowError(own ? own->Message : QString::fromUtf8(error.what()));
+    Dialogs().ShowError(MessageOf(error));
 }
 
 } // namespace

@@ -35,6 +35,43 @@ TEST_F(QueryTest, ParamCheckDecidesWhoDeclaresTheParameters) {
     EXPECT_EQ(names, (QStringList{"SILVA", "ANA", "Álvaro"}));
 }
 
+TEST_F(QueryTest, ParametersAreNumberedAndNamedAsTheEngineBindsThem) {
+    // Values 10, 20, 30... go to Params[0], [1], [2]...; the row shows what
+    // each marker received.
+    const struct {
+        const char* sql;
+        QStringList names;
+        const char* row;
+    } cases[] = {
+        {"select ?, ?", {"", ""}, "10|20"},
+        {"select ?2, ?1", {"", ""}, "20|10"},
+        {"select ?1, ?1", {""}, "10|10"},
+        {"select ?3", {"", "", ""}, "30"},
+        // The engine tells ":n" from ":N"; both take the first one's value.
+        {"select :n, @m, $k, :N, :n", {"n", "m", "k", "N"}, "10|20|30|10|10"},
+        {"select ?, :a, ?1, :a", {"", "a"}, "10|20|10|20"},
+        {"select :a, ?, ?2", {"a", ""}, "10|20|20"},
+        {"select ? /* :c */ -- @d\n where ':e' <> '$f''?'", {""}, "10"},
+        {"select 5", {}, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        query->SetSQL(QString::fromUtf8(c.sql));
+        QStringList names;
+        for (int i = 0; i < query->Params.Count(); ++i) {
+            names << query->Params[i].Name;
+            query->Params[i].SetValue(10 * (i + 1));
+        }
+        EXPECT_EQ(names, c.names);
+        query->Open();
+        QStringList row;
+        for (TField* field : query->Fields())
+            row << field->AsString();
+        EXPECT_EQ(row.join(QLatin1Char('|')), QString::fromUtf8(c.row));
+        query->Close();
+    }
+}
+
 TEST_F(QueryTest, APatternIsAValueAndNeverChangesTheStatement) {
     query->SetSQL(QStringLiteral("select NF from paciente where NOME like ?"));
     query->Params[0].SetValue(QStringLiteral("%' or '1'='1"));
