@@ -37,7 +37,7 @@ void nameSeparators(QMenu* menu, std::initializer_list<const char*> names) {
 // Whether a row in edit or insert holds changes, counting text the user has
 // typed into a control but not yet left.
 bool hasUnsavedChanges(TDataSet* dataSet) {
-    if (!editingRow(dataSet))
+    if (!dataSet->Editing())
         return false;
     dataSet->UpdateRecord();
     return dataSet->Modified();
@@ -207,8 +207,4 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
-}
-
-bool editingRow(const TDataSet* dataSet) {
-    return dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert;
 }

@@ -101,6 +101,3 @@ private:
 };
 
 extern TMainForm* MainForm;
-
-// Whether the data set's row is in edit or insert mode.
-bool editingRow(const TDataSet* dataSet);

@@ -83,7 +83,7 @@ void TMainForm::NovoExame1Click(QObject*) {
 void TMainForm::Label71Click(QObject* sender) {
     if (!DataModule1)
         return;
-    if (!editingRow(DataModule1->TableEco)) {
+    if (!DataModule1->TableEco->Editing()) {
         ShowMessage(QString::fromUtf8(kOnlyInEditOrInsert));
         return;
     }

@@ -63,10 +63,8 @@ void showAndPaint(QWidget* window) {
 QString currentErrorText() {
     try {
         throw;
-    } catch (const Exception& error) {
-        return error.Message;
     } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
+        return MessageOf(error);
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }
