@@ -195,12 +195,6 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     TDataSet* ds = link_->DataSet();
     if (!ds || !ds->Active())
         return;
-    // A move that stays put (Next on the last row) changes Bof/Eof without
-    // any notice from the data set; the buttons are set again all the same.
-    struct Refresh {
-        TDBNavigator* navigator;
-        ~Refresh() { navigator->updateButtons(); }
-    } refresh{this};
     switch (button) {
     case nbFirst:
         ds->First();
