@@ -7,8 +7,6 @@
 #include <QHash>
 #include <memory>
 
-struct sqlite3;
-
 // The folder of an alias; throws EDatabaseError naming the alias when unknown.
 QString AliasFolder(const QString& alias);
 constexpr const char* kDatabaseFileName = "database.sqlite";
@@ -32,13 +30,17 @@ public:
     // a file without them is refused before anything in it is changed.
     QStringList RequiredTables;
 
-    bool Connected() const { return db_ != nullptr; }
+    bool Connected() const { return connection_ != nullptr; }
     void SetConnected(bool connected);
     void Open();
     void Close();
     void Loaded() override;
 
-    sqlite3* Handle() const; // throws when not connected
+    // These throw when not connected.
+    Statement Prepare(const QString& sql) const;
+    qint64 LastInsertId() const;
+    bool InTransaction() const;
+    void SetBusyTimeout(int milliseconds);
     QString FileName() const { return fileName_; }
     // The file cannot be written (its permissions or its folder's).
     bool ReadOnly() const;
@@ -53,11 +55,13 @@ public:
     static TDatabase* Find(const QString& databaseName);
 
 private:
-    void checkRequiredTables(sqlite3* db, const QString& path) const;
+    friend class WriteTransaction;
+    const Connection& connection() const;
+    void checkRequiredTables(const Connection& connection, const QString& path) const;
 
     QString databaseName_;
     QString fileName_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Connection> connection_;
 };
 
 // One write to the file: takes the write lock at once (waiting for another
@@ -73,6 +77,6 @@ public:
     void Commit();
 
 private:
-    sqlite3* db_;
+    const Connection& connection_;
     bool open_ = false;
 };

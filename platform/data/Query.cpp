@@ -166,7 +166,7 @@ Statement TQuery::prepareAndBind() {
         DatabaseError(QStringLiteral("No SQL statement available"));
     TDatabase* db = database();
     return NamingEngineErrors([&] {
-        Statement statement(db->Handle(), SQL());
+        Statement statement = db->Prepare(SQL());
         for (int i = 1; i <= statement.ParameterCount(); ++i) {
             // A named marker takes the value of its name, whatever its case
             // or prefix; the others go by number.

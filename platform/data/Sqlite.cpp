@@ -192,14 +192,17 @@ QVariant Statement::Column(int column) const {
     }
 }
 
-Connection::Connection(const QString& file, Mode mode) {
+Connection::Connection(const QString& file, Mode mode)
+    : Connection(file, mode, QStringLiteral("cannot open database %1").arg(file)) {}
+
+Connection::Connection(const QString& file, Mode mode, const QString& errorContext) {
     const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3* failed = db_;
         db_ = nullptr;
         try {
-            ThrowSqliteError(failed, rc, QStringLiteral("cannot open database %1").arg(file));
+            ThrowSqliteError(failed, rc, errorContext);
         } catch (...) {
             sqlite3_close(failed);
             throw;
@@ -208,7 +211,8 @@ Connection::Connection(const QString& file, Mode mode) {
 }
 
 Connection::~Connection() {
-    sqlite3_close(db_);
+    // Statements still held elsewhere are finalized by their owners; close_v2 waits for that.
+    sqlite3_close_v2(db_);
 }
 
 Statement Connection::Prepare(const QString& sql) const {
@@ -233,4 +237,43 @@ int Connection::Changes() const {
 
 void Connection::SetBusyTimeout(int milliseconds) {
     sqlite3_busy_timeout(db_, milliseconds);
+}
+
+bool Connection::ExecQuietly(const char* sql) const noexcept {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Connection::InTransaction() const {
+    return !sqlite3_get_autocommit(db_);
+}
+
+bool Connection::ReadOnly() const {
+    return sqlite3_db_readonly(db_, "main") == 1;
+}
+
+bool Connection::FileMoved() const {
+    int moved = 0;
+    return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved;
+}
+
+namespace {
+
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    int bytes = sqlite3_value_bytes(argv[0]);
+    QByteArray folded =
+        QString::fromUtf8(reinterpret_cast<const char*>(text), bytes).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()),
+                        SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void Connection::AddCaseFoldFunction(const char* name) {
+    sqlite3_create_function_v2(db_, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               foldFunction, nullptr, nullptr, nullptr);
 }

@@ -51,6 +51,8 @@ class Connection {
 public:
     enum class Mode { CreateNew, OpenExisting };
     Connection(const QString& file, Mode mode); // throws EDBEngineError
+    // As above, the error of a file that cannot be opened told after `errorContext`.
+    Connection(const QString& file, Mode mode, const QString& errorContext);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -58,10 +60,20 @@ public:
     Statement Prepare(const QString& sql) const;
     // Runs statements separated by semicolons, as a script.
     void Exec(const QString& sql) const;
+    // For clean-up where a failure has nowhere to go; false when it failed.
+    bool ExecQuietly(const char* sql) const noexcept;
     qint64 LastInsertId() const;
     int Changes() const; // rows the last statement changed
     // How long a statement waits for another program's lock before failing.
     void SetBusyTimeout(int milliseconds);
+    bool InTransaction() const;
+    bool ReadOnly() const; // the engine may not write the file
+    // The file the connection holds is no longer the one at its path (or
+    // the engine cannot tell).
+    bool FileMoved() const;
+    // A one-argument SQL function `name` that folds text's case beyond ASCII
+    // (accented letters), for comparisons that ignore case; null stays null.
+    void AddCaseFoldFunction(const char* name);
 
 private:
     sqlite3* db_ = nullptr;

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
-#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -140,7 +139,7 @@ void TTable::OpenCursor() {
     if (!database_)
         DatabaseError(QStringLiteral("Unknown database: %1").arg(DatabaseName));
     database_->Open();
-    sqlite3* db = database_->Handle();
+    const TDatabase& db = *database_;
     sqlName_ = database_->SqlTableName(TableName);
     if (sqlName_.isEmpty())
         DatabaseError(QStringLiteral("Table does not exist: %1").arg(TableName));
@@ -148,7 +147,7 @@ void TTable::OpenCursor() {
 
     std::vector<SqlColumn> columns;
     {
-        Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        Statement info = db.Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(table));
         int pkCount = 0;
         while (info.Step()) {
             const bool firstKey = info.ColumnInt64(5) == 1;
@@ -174,15 +173,15 @@ void TTable::OpenCursor() {
     QStringList order;
     orderFields_.clear();
     if (!IndexName.isEmpty()) {
-        Statement index(db,
-                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                       "lower(name) = lower(?1) AND lower(tbl_name) = lower(?2)"));
+        Statement index =
+            db.Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                      "lower(name) = lower(?1) AND lower(tbl_name) = lower(?2)"));
         index.Bind(1, IndexName);
         index.Bind(2, sqlName_);
         if (!index.Step())
             DatabaseError(QStringLiteral("Index does not exist: %1").arg(IndexName));
-        Statement keys(
-            db, QStringLiteral("PRAGMA index_xinfo(%1)").arg(QuoteIdentifier(index.ColumnText(0))));
+        Statement keys = db.Prepare(
+            QStringLiteral("PRAGMA index_xinfo(%1)").arg(QuoteIdentifier(index.ColumnText(0))));
         while (keys.Step()) {
             if (keys.ColumnInt64(5) == 0 || keys.ColumnInt64(1) < 0)
                 continue;
@@ -227,16 +226,16 @@ void TTable::OpenCursor() {
         assignments << QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(columnNames_[i])).arg(i + 1);
     }
     quotedColumns_ = quoted.join(QStringLiteral(", "));
-    fetchRow_ = Statement(
-        db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quotedColumns_, table));
+    fetchRow_ =
+        db.Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quotedColumns_, table));
     if (!ReadOnly()) {
-        insertRow_ = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, quoted.join(QStringLiteral(", ")),
-                                            marks.join(QStringLiteral(", "))));
-        updateRow_ = Statement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                       .arg(table, assignments.join(QStringLiteral(", ")))
-                                       .arg(columnNames_.size() + 1));
-        deleteRow_ = Statement(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table));
+        insertRow_ = db.Prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        updateRow_ = db.Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                    .arg(table, assignments.join(QStringLiteral(", ")))
+                                    .arg(columnNames_.size() + 1));
+        deleteRow_ = db.Prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table));
     }
     readKeys();
 }
@@ -306,12 +305,11 @@ void TTable::readMoreKeys(int count) {
         }
     // A detail re-reads its keys at every move of its master: one statement serves them all.
     if (!readKeys_.IsValid() || where != readKeysWhere_) {
-        readKeys_ =
-            Statement(database_->Handle(),
-                      QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4 OFFSET ?%5")
-                          .arg(QuoteIdentifier(sqlName_), where, orderBy_)
-                          .arg(bindings.size() + 1)
-                          .arg(bindings.size() + 2));
+        readKeys_ = database_->Prepare(
+            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4 OFFSET ?%5")
+                .arg(QuoteIdentifier(sqlName_), where, orderBy_)
+                .arg(bindings.size() + 1)
+                .arg(bindings.size() + 2));
         readKeysWhere_ = where;
     }
     readKeys_.Reset();
@@ -515,7 +513,6 @@ void TTable::checkRowAsRead(qint64 rowId, const Record& asRead) {
 }
 
 int TTable::CursorPost(const Record& record, bool inserting, int index) {
-    sqlite3* db = database_->Handle();
     return NamingEngineErrors([&] {
         // A failed store leaves both statements ready for the next one.
         const auto reset = qScopeGuard([this] {
@@ -528,7 +525,7 @@ int TTable::CursorPost(const Record& record, bool inserting, int index) {
             bindRecord(insertRow_, record, 1);
             insertRow_.Run();
             insertRow_.Reset();
-            const qint64 rowId = sqlite3_last_insert_rowid(db);
+            const qint64 rowId = database_->LastInsertId();
             transaction.Commit();
             readKeys();
             int at = indexOfRowId(rowId);
@@ -665,7 +662,7 @@ int TTable::CursorLocate(TField* field, const QVariant& key, TLocateOptions opti
                      (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
                          condition,
                      orderBy_);
-        cached = locateStatements_.emplace(shapeKey, Statement(database_->Handle(), sql)).first;
+        cached = locateStatements_.emplace(shapeKey, database_->Prepare(sql)).first;
     }
     Statement& find = cached->second;
     const int rowIdColumn = static_cast<int>(Fields().size());
@@ -762,12 +759,12 @@ void TTable::masterChanged(bool force) {
 }
 
 TTable::ReadTransaction::ReadTransaction(TTable& table) : table_(table) {
-    sqlite3* db = table.database_->Handle();
-    if (!sqlite3_get_autocommit(db))
+    const TDatabase& db = *table.database_;
+    if (db.InTransaction())
         return;
     if (!table.beginRead_.IsValid()) {
-        table.beginRead_ = Statement(db, QStringLiteral("BEGIN"));
-        table.endRead_ = Statement(db, QStringLiteral("COMMIT"));
+        table.beginRead_ = db.Prepare(QStringLiteral("BEGIN"));
+        table.endRead_ = db.Prepare(QStringLiteral("COMMIT"));
     }
     table.beginRead_.Reset();
     table.beginRead_.Run();
@@ -817,9 +814,9 @@ void TTable::CreateTable() {
     const QString name = QFileInfo(TableName).fileName().section(QLatin1Char('.'), 0, 0);
     NamingEngineErrors([&] {
         WriteTransaction transaction(*database);
-        Statement(database->Handle(),
-                  QStringLiteral("CREATE TABLE %1 (%2)")
-                      .arg(QuoteIdentifier(name), columns.join(QStringLiteral(", "))))
+        database
+            ->Prepare(QStringLiteral("CREATE TABLE %1 (%2)")
+                          .arg(QuoteIdentifier(name), columns.join(QStringLiteral(", "))))
             .Run();
         transaction.Commit();
     });

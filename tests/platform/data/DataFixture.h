@@ -11,7 +11,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
 
 // A small clinic: patients in name order, their exams as a detail, doctors
 // filtered on the active ones.

@@ -161,20 +161,17 @@ TEST_F(QueryTest, ExecSqlChangesTheSchemaAndReportsEngineErrors) {
 
 TEST_F(QueryTest, ABusyDatabaseMakesAClearErrorAfterWaiting) {
     pac->Open();
-    sqlite3* other = nullptr;
-    sqlite3_open(QDir(folder).filePath("database.sqlite").toUtf8().constData(), &other);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO medico (NOME) VALUES ('X');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_busy_timeout(db->Handle(), 50);
+    auto other = std::make_unique<StoredDatabase>(folder);
+    other->Exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO medico (NOME) VALUES ('X');"));
+    db->SetBusyTimeout(50);
     pac->Edit();
     nome->SetAsString(QStringLiteral("ANA"));
     QString message = ErrorOf([&] { pac->Post(); });
     EXPECT_TRUE(message.contains(QStringLiteral("in use by another program")))
         << message.toStdString();
     EXPECT_EQ(pac->State(), TDataSetState::dsEdit);
-    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other->Exec(QStringLiteral("ROLLBACK;"));
+    other.reset();
     pac->Post();
     EXPECT_EQ(pac->State(), TDataSetState::dsBrowse);
 }
