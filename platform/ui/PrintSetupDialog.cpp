@@ -1,6 +1,7 @@
 #include "platform/ui/PrintSetupDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,15 +23,15 @@ constexpr int kMaxCopies = 999;
 QString stateText(QPrinter::PrinterState state) {
     switch (state) {
     case QPrinter::Idle:
-        return QStringLiteral("Pronta");
+        return QCoreApplication::translate("TPrintSetupDialog", "Ready");
     case QPrinter::Active:
-        return QStringLiteral("A imprimir");
+        return QCoreApplication::translate("TPrintSetupDialog", "Printing");
     case QPrinter::Aborted:
-        return QStringLiteral("Parada");
+        return QCoreApplication::translate("TPrintSetupDialog", "Stopped");
     case QPrinter::Error:
         break;
     }
-    return QStringLiteral("Com erro");
+    return QCoreApplication::translate("TPrintSetupDialog", "Error");
 }
 
 // Paper names as a Portuguese user knows them: the ISO series by their
@@ -38,13 +39,13 @@ QString stateText(QPrinter::PrinterState state) {
 QString paperText(const QPageSize& size) {
     switch (size.id()) {
     case QPageSize::Letter:
-        return QStringLiteral("Carta");
+        return QCoreApplication::translate("TPrintSetupDialog", "Letter");
     case QPageSize::Legal:
-        return QStringLiteral("Ofício");
+        return QCoreApplication::translate("TPrintSetupDialog", "Legal");
     case QPageSize::Executive:
-        return QStringLiteral("Executivo");
+        return QCoreApplication::translate("TPrintSetupDialog", "Executive");
     case QPageSize::Tabloid:
-        return QStringLiteral("Tablóide");
+        return QCoreApplication::translate("TPrintSetupDialog", "Tabloid");
     default:
         break;
     }
@@ -68,49 +69,49 @@ QLabel* valueLabel(const QString& name, QWidget* parent) {
 TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent)
     : QDialog(parent), printer_(printer) {
     setObjectName(QStringLiteral("PrintSetupDialog"));
-    setWindowTitle(QStringLiteral("Configurar a Impressora"));
+    setWindowTitle(tr("Printer Setup"));
 
-    auto* printerBox = new QGroupBox(QStringLiteral("Impressora"), this);
+    auto* printerBox = new QGroupBox(tr("Printer"), this);
     auto* printerForm = new QFormLayout(printerBox);
     name_ = new QComboBox(printerBox);
     name_->setObjectName(QStringLiteral("PrinterName"));
     name_->setMinimumWidth(260);
-    printerForm->addRow(QStringLiteral("&Nome:"), name_);
+    printerForm->addRow(tr("&Name:"), name_);
     state_ = valueLabel(QStringLiteral("PrinterState"), printerBox);
     type_ = valueLabel(QStringLiteral("PrinterType"), printerBox);
     location_ = valueLabel(QStringLiteral("PrinterLocation"), printerBox);
     comment_ = valueLabel(QStringLiteral("PrinterComment"), printerBox);
-    printerForm->addRow(QStringLiteral("Estado:"), state_);
-    printerForm->addRow(QStringLiteral("Tipo:"), type_);
-    printerForm->addRow(QStringLiteral("Local:"), location_);
-    printerForm->addRow(QStringLiteral("Comentário:"), comment_);
+    printerForm->addRow(tr("State:"), state_);
+    printerForm->addRow(tr("Type:"), type_);
+    printerForm->addRow(tr("Location:"), location_);
+    printerForm->addRow(tr("Comment:"), comment_);
 
-    auto* paperBox = new QGroupBox(QStringLiteral("Papel"), this);
+    auto* paperBox = new QGroupBox(tr("Paper"), this);
     auto* paperForm = new QFormLayout(paperBox);
     paper_ = new QComboBox(paperBox);
     paper_->setObjectName(QStringLiteral("PaperSize"));
-    paperForm->addRow(QStringLiteral("&Tamanho:"), paper_);
+    paperForm->addRow(tr("&Size:"), paper_);
 
-    auto* orientationBox = new QGroupBox(QStringLiteral("Orientação"), this);
+    auto* orientationBox = new QGroupBox(tr("Orientation"), this);
     auto* orientationLayout = new QVBoxLayout(orientationBox);
-    portrait_ = new QRadioButton(QStringLiteral("&Vertical"), orientationBox);
+    portrait_ = new QRadioButton(tr("&Portrait"), orientationBox);
     portrait_->setObjectName(QStringLiteral("Portrait"));
-    landscape_ = new QRadioButton(QStringLiteral("&Horizontal"), orientationBox);
+    landscape_ = new QRadioButton(tr("&Landscape"), orientationBox);
     landscape_->setObjectName(QStringLiteral("Landscape"));
     orientationLayout->addWidget(portrait_);
     orientationLayout->addWidget(landscape_);
 
-    auto* copiesBox = new QGroupBox(QStringLiteral("Cópias"), this);
+    auto* copiesBox = new QGroupBox(tr("Copies"), this);
     auto* copiesForm = new QFormLayout(copiesBox);
     copies_ = new QSpinBox(copiesBox);
     copies_->setObjectName(QStringLiteral("Copies"));
     copies_->setRange(1, kMaxCopies);
-    copiesForm->addRow(QStringLiteral("Número de &cópias:"), copies_);
+    copiesForm->addRow(tr("Number of &copies:"), copies_);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = new QPushButton(tr("OK"), this);
     ok_->setObjectName(QStringLiteral("OkButton"));
     ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -146,7 +147,7 @@ TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent)
     for (QWidget* control : std::initializer_list<QWidget*>{name_, paper_, copies_})
         control->setEnabled(!names.isEmpty());
     if (names.isEmpty())
-        state_->setText(QStringLiteral("Não há impressoras instaladas"));
+        state_->setText(tr("No printers installed"));
 }
 
 void TPrintSetupDialog::showPrinter(int index) {
