@@ -24,6 +24,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <map>
 
 namespace {
@@ -78,6 +79,19 @@ protected:
     }
     bool HavePdfToText() const {
         return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    }
+
+    // Shows the preview, which returns when it closes; `user` acts on its
+    // window once the preview's own loop runs.
+    void PreviewWithUser(const std::function<void(TQRPreview*)>& user) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, user] {
+                if (TQRPreview* window = rep.PreviewWindow())
+                    user(window);
+            },
+            Qt::QueuedConnection);
+        rep.Preview();
     }
 
     QTemporaryDir dir;
@@ -333,17 +347,10 @@ TEST_F(BackendTest, PrinterSetupInThePreviewStaysWithTheReport) {
         orientation = TPrinterOrientation::poLandscape;
         return true;
     };
-    QMetaObject::invokeMethod(
-        qApp,
-        [&] {
-            TQRPreview* window = rep.PreviewWindow();
-            if (!window)
-                return;
-            window->findChild<QAction*>(QStringLiteral("actionPrinterSetup"))->trigger();
-            window->close();
-        },
-        Qt::QueuedConnection);
-    rep.Preview();
+    PreviewWithUser([&](TQRPreview* window) {
+        window->findChild<QAction*>(QStringLiteral("actionPrinterSetup"))->trigger();
+        window->close();
+    });
     EXPECT_EQ(rep.PrinterSettings.PrinterName, QStringLiteral("Second"));
     EXPECT_EQ(rep.PrinterSettings.Copies, 3);
     EXPECT_EQ(rep.PrinterSettings.FirstPage, 2);
@@ -380,42 +387,34 @@ TEST_F(BackendTest, PreviewShowsEveryCommandAndSavesUnderTheReportExtension) {
     QStringList hidden;
     bool extensionShown = true;
     bool dialogSeen = false;
-    QMetaObject::invokeMethod(
-        qApp,
-        [&] {
-            TQRPreview* window = rep.PreviewWindow();
-            if (!window)
-                return;
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-            auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("PreviewToolBar"));
-            for (QAction* action : toolbar->actions()) {
-                QWidget* button = toolbar->widgetForAction(action);
-                if (!action->isSeparator() && (!button || !button->isVisible()))
-                    hidden << action->text();
-            }
-            auto* extension =
-                toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-            extensionShown = extension && extension->isVisible();
+    PreviewWithUser([&](TQRPreview* window) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("PreviewToolBar"));
+        for (QAction* action : toolbar->actions()) {
+            QWidget* button = toolbar->widgetForAction(action);
+            if (!action->isSeparator() && (!button || !button->isVisible()))
+                hidden << action->text();
+        }
+        auto* extension = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        extensionShown = extension && extension->isVisible();
 
-            // The user saves the pages as "rep1", without an extension.
-            QMetaObject::invokeMethod(
-                qApp,
-                [&] {
-                    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                    if (!files)
-                        return;
-                    dialogSeen = true;
-                    files->setDirectory(dir.path());
-                    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    QTest::keyClicks(name, QStringLiteral("rep1"));
-                    QTest::keyClick(name, Qt::Key_Return);
-                },
-                Qt::QueuedConnection);
-            window->findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
-            window->close();
-        },
-        Qt::QueuedConnection);
-    rep.Preview();
+        // The user saves the pages as "rep1", without an extension.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!files)
+                    return;
+                dialogSeen = true;
+                files->setDirectory(dir.path());
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QTest::keyClicks(name, QStringLiteral("rep1"));
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+        window->findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+        window->close();
+    });
     EXPECT_EQ(hidden, QStringList());
     EXPECT_FALSE(extensionShown);
     EXPECT_TRUE(dialogSeen);
@@ -448,21 +447,14 @@ TEST_F(BackendTest, PreviewTellsFailedLoadsAndSaves) {
             Qt::QueuedConnection);
     };
     int pages = 0;
-    QMetaObject::invokeMethod(
-        qApp,
-        [&] {
-            TQRPreview* window = rep.PreviewWindow();
-            if (!window)
-                return;
-            answerFileDialog(broken);
-            window->findChild<QAction*>(QStringLiteral("actionOpen"))->trigger();
-            answerFileDialog(unreachable);
-            window->findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
-            pages = window->PageCount();
-            window->close();
-        },
-        Qt::QueuedConnection);
-    rep.Preview();
+    PreviewWithUser([&](TQRPreview* window) {
+        answerFileDialog(broken);
+        window->findChild<QAction*>(QStringLiteral("actionOpen"))->trigger();
+        answerFileDialog(unreachable);
+        window->findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+        pages = window->PageCount();
+        window->close();
+    });
     const std::vector<ScriptedDialogs::Record> boxes = dialogs.Boxes();
     SetDialogService(nullptr);
 
