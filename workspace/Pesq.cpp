@@ -8,7 +8,6 @@
 #include "platform/ui/Hints.h"
 #include "workspace/Resources.h"
 
-#include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -23,6 +22,7 @@ const QChar kEnter(13);
 } // namespace
 
 TFormPesqAV::TFormPesqAV(QWidget* parent) : TForm(parent) {
+    OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
     LoadWorkspaceResources();
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -89,16 +89,6 @@ void TFormPesqAV::DBGrid1DblClick(QObject*) {
 
 void TFormPesqAV::FormClose(QObject*, TCloseAction& action) {
     action = caHide;
-}
-
-void TFormPesqAV::closeEvent(QCloseEvent* event) {
-    TCloseAction action = caHide;
-    Guarded([&] { FormClose(this, action); });
-    // Accepting a close hides a window; only deleting it would destroy it.
-    if (action == caNone)
-        event->ignore();
-    else
-        event->accept();
 }
 
 bool TFormPesqAV::eventFilter(QObject* watched, QEvent* event) {

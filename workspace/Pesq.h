@@ -4,8 +4,6 @@
 #include "platform/ui/Forms.h"
 #include "ui_Pesq.h"
 
-class QCloseEvent;
-
 // The advanced patient search: a small window above the others that lists
 // every patient with the typed text in any of 21 patient columns, and moves
 // the shared patients table to the patient double-clicked in the list. It
@@ -26,7 +24,6 @@ public:
     void FormClose(QObject* sender, TCloseAction& action);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
