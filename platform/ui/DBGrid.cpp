@@ -723,24 +723,33 @@ void TDBGrid::handleKey(QKeyEvent* event) {
         if (typed.isNull())
             return;
     }
-    if (active && typed.isPrint() && currentIndex().isValid() &&
-        cellEditable(currentIndex().column())) {
-        QKeyEvent keyEvent(QEvent::KeyPress, event->key(), event->modifiers(), QString(typed));
-        edit(currentIndex(), QAbstractItemView::AnyKeyPressed, &keyEvent);
-    }
+    if (!active || !typed.isPrint() || !(editTriggers() & QAbstractItemView::AnyKeyPressed))
+        return;
+    // An empty set shows no cell yet: typing starts its first row.
+    const int column = currentIndex().isValid() ? currentIndex().column()
+                       : ds->IsEmpty()          ? horizontalHeader()->logicalIndex(0)
+                                                : -1;
+    if (column < 0)
+        return;
+    QKeyEvent keyEvent(QEvent::KeyPress, event->key(), event->modifiers(), QString(typed));
+    editCell(column, QAbstractItemView::AnyKeyPressed, &keyEvent);
 }
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (!index.isValid() || !(editTriggers() & trigger))
         return QTableView::edit(index, trigger, event);
-    if (!cellEditable(index.column()) || state() == QAbstractItemView::EditingState)
+    return editCell(index.column(), trigger, event);
+}
+
+bool TDBGrid::editCell(int column, EditTrigger trigger, QEvent* event) {
+    if (!cellEditable(column) || state() == QAbstractItemView::EditingState)
         return false;
     bool editable = false;
     Guarded([&] { editable = DataSource() && DataSource()->Edit(); });
     if (!editable)
         return false;
     // Starting the edit may have inserted a row (an empty set): edit the current one.
-    const QModelIndex at = model_->index(model_->CurrentRow(), index.column());
+    const QModelIndex at = model_->index(model_->CurrentRow(), column);
     return at.isValid() && QTableView::edit(at, trigger, event);
 }
 

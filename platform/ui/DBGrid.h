@@ -119,6 +119,9 @@ private:
     friend class grid_detail::IndicatorHeader;
 
     TDataSet* dataSet() const;
+    // Asks the data source for an edit, then opens that column's cell of the
+    // current row, which the edit may just have inserted.
+    bool editCell(int column, EditTrigger trigger, QEvent* event);
     void activeChanged();
     void dataSetChanged();
     void scrolled();

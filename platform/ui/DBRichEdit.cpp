@@ -4,13 +4,18 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Guard.h"
 
+#include <QAbstractUndoItem>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,19 @@ void setSize(QTextCharFormat& format, int points) {
     format.setFontPointSize(points);
 }
 
+// A step of the document's undo history that only calls back.
+class UndoCallbacks : public QAbstractUndoItem {
+public:
+    UndoCallbacks(std::function<void()> onUndo, std::function<void()> onRedo)
+        : onUndo_(std::move(onUndo)), onRedo_(std::move(onRedo)) {}
+    void undo() override { onUndo_(); }
+    void redo() override { onRedo_(); }
+
+private:
+    std::function<void()> onUndo_;
+    std::function<void()> onRedo_;
+};
+
 } // namespace
 
 TFontStyles FontStyles(const QFont& font) {
@@ -78,26 +96,35 @@ void TTextAttributes::change(const std::function<void(QTextCharFormat&)>& edit) 
         return;
     }
     // Fragment by fragment, so that a property can be removed (the automatic
-    // colour), which a merge cannot do.
+    // colour), which a merge cannot do. The fragments are read first: setting
+    // a format splits and joins them under a running iterator.
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    QTextCursor part(edit_->document());
-    part.beginEditBlock();
+    struct Run {
+        int from, to;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
     for (QTextBlock block = edit_->document()->findBlock(start);
          block.isValid() && block.position() < end; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int from = std::max(start, fragment.position());
             const int to = std::min(end, fragment.position() + fragment.length());
-            if (from >= to)
-                continue;
-            QTextCharFormat changed = fragment.charFormat();
-            edit(changed);
-            part.setPosition(from);
-            part.setPosition(to, QTextCursor::KeepAnchor);
-            part.setCharFormat(changed);
+            if (from < to)
+                runs.push_back({from, to, fragment.charFormat()});
         }
     }
+    QTextCursor part(edit_->document());
+    part.beginEditBlock();
+    for (Run& run : runs) {
+        edit(run.format);
+        part.setPosition(run.from);
+        part.setPosition(run.to, QTextCursor::KeepAnchor);
+        part.setCharFormat(run.format);
+    }
+    const TDBRichEdit::Selection selection = TDBRichEdit::selectionOf(cursor);
+    edit_->recordSelection(selection, selection);
     part.endEditBlock();
 }
 
@@ -183,8 +210,11 @@ TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent), FieldControl(this
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (showing_)
             return;
-        changed_ = true;
-        if (!isReadOnly())
+        // Undone or redone back to the content as read or written: no change.
+        changed_ = document()->isModified();
+        if (!changed_)
+            modified_ = false;
+        else if (!isReadOnly())
             modified_ = true;
     });
     showField();
@@ -251,16 +281,71 @@ void TDBRichEdit::insertFromMimeData(const QMimeData* source) {
 void TDBRichEdit::showField() {
     TField* field = Field();
     const QString stored = field ? field->AsString() : QString();
-    if (changed_ || stored != shown_) {
-        QScopedValueRollback<bool> guard(showing_, true);
-        richtext::ReadInto(document(), stored);
-        document()->clearUndoRedoStacks();
-        setTextCursor(QTextCursor(document()));
-        shown_ = stored;
-    }
+    if (changed_ || stored != shown_)
+        readField(stored, false);
     changed_ = false;
     modified_ = false;
     updateReadOnly();
+}
+
+void TDBRichEdit::readField(const QString& stored, bool asUndoStep) {
+    QScopedValueRollback<bool> guard(showing_, true);
+    if (asUndoStep) {
+        QTextDocument read;
+        richtext::ReadInto(&read, stored);
+        const Selection before = selectionOf(textCursor());
+        QTextCursor all(document());
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.removeSelectedText(); // an empty fragment would leave the text
+        all.insertFragment(QTextDocumentFragment(&read));
+        recordSelection(before, Selection());
+        all.endEditBlock();
+        document()->setDefaultTextOption(read.defaultTextOption());
+    } else {
+        richtext::ReadInto(document(), stored);
+        document()->clearUndoRedoStacks();
+    }
+    // What undo or redo brings back to this content is no change.
+    document()->setModified(false);
+    setTextCursor(QTextCursor(document()));
+    shown_ = stored;
+}
+
+TDBRichEdit::Selection TDBRichEdit::selectionOf(const QTextCursor& cursor) {
+    return {cursor.anchor(), cursor.position()};
+}
+
+void TDBRichEdit::recordSelection(Selection beforeStep, Selection afterStep) {
+    const QPointer<TDBRichEdit> edit(this);
+    document()->appendUndoItem(new UndoCallbacks(
+        [edit, beforeStep] {
+            if (edit)
+                edit->selectAfterUndo(beforeStep);
+        },
+        [edit, afterStep] {
+            if (edit)
+                edit->selectAfterUndo(afterStep);
+        }));
+}
+
+void TDBRichEdit::selectAfterUndo(Selection selection) {
+    // The document puts a caret of its own once the step is done: the
+    // selection follows it, at once after a key, or later after a menu.
+    selectionAfterUndo_ = selection;
+    QMetaObject::invokeMethod(
+        this, [this] { applySelectionAfterUndo(); }, Qt::QueuedConnection);
+}
+
+void TDBRichEdit::applySelectionAfterUndo() {
+    if (!selectionAfterUndo_)
+        return;
+    const Selection selection = *std::exchange(selectionAfterUndo_, std::nullopt);
+    const int last = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(selection.anchor, 0, last));
+    cursor.setPosition(std::clamp(selection.position, 0, last), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void TDBRichEdit::UpdateRecord() {
@@ -270,12 +355,16 @@ void TDBRichEdit::UpdateRecord() {
         shown_ = content;
         changed_ = false;
         field.SetAsString(content);
+        document()->setModified(false);
     });
 }
 
 void TDBRichEdit::Reset() {
-    changed_ = true;
-    showField();
+    TField* field = Field();
+    readField(field ? field->AsString() : QString(), true);
+    changed_ = false;
+    modified_ = false;
+    updateReadOnly();
 }
 
 int TDBRichEdit::screenDpi() const {
@@ -298,12 +387,27 @@ void TDBRichEdit::handleKey(QKeyEvent* event) {
         return;
     if (IgnoreUnclaimedAltKey(event))
         return;
-    const bool tab = event->key() == Qt::Key_Tab && !tabChangesFocus();
+    if (moveFocusOnTab(event))
+        return;
+    const bool tab = event->key() == Qt::Key_Tab;
     if (IsMemoEditingKey(event) && !startEdit() && tab) {
         event->accept(); // nothing to insert, and the focus stays
         return;
     }
     QTextEdit::keyPressEvent(event);
+    applySelectionAfterUndo();
+}
+
+bool TDBRichEdit::moveFocusOnTab(QKeyEvent* event) {
+    // A plain Tab never gets here when it changes the focus; Ctrl+Tab does,
+    // and must neither type nor start an edit.
+    if (!tabChangesFocus() || (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab))
+        return false;
+    const bool back =
+        event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
+    focusNextPrevChild(!back);
+    event->accept();
+    return true;
 }
 
 void TDBRichEdit::focusOutEvent(QFocusEvent* event) {

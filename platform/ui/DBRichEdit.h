@@ -7,8 +7,10 @@
 #include <QFont>
 #include <QTextEdit>
 #include <functional>
+#include <optional>
 
 class QTextCharFormat;
+class QTextCursor;
 
 enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
@@ -69,7 +71,9 @@ private:
 // edited or inserted; each key that would change the text, and each cut and
 // paste, first asks the data source for an edit. A change made in it is
 // written into the field as RTF when the row is posted (or the focus
-// leaves); a field not changed here is never rewritten.
+// leaves); a field not changed here is never rewritten. Escape drops the
+// change as one step that can be undone. Tab types a tab character unless
+// tabChangesFocus is set; then Tab and Ctrl+Tab move the focus on.
 class TDBRichEdit : public QTextEdit, public FieldControl {
     Q_OBJECT
 public:
@@ -113,8 +117,24 @@ protected:
 private:
     friend class TTextAttributes;
 
+    struct Selection {
+        int anchor = 0;
+        int position = 0;
+    };
+    static Selection selectionOf(const QTextCursor& cursor);
+
     void handleKey(QKeyEvent* event);
+    // Moves the focus on a Tab or Ctrl+Tab where Tab changes the focus.
+    bool moveFocusOnTab(QKeyEvent* event);
     void showField() override;
+    // Reads the field's content into the document: as one step that can be
+    // undone, or afresh with no undo history (another row, another value).
+    void readField(const QString& stored, bool asUndoStep);
+    // Adds to the edit block being recorded the selection to show after it is
+    // undone or redone; the document alone would leave a bare caret.
+    void recordSelection(Selection beforeStep, Selection afterStep);
+    void selectAfterUndo(Selection selection);
+    void applySelectionAfterUndo();
     void applyReadOnly(bool readOnly) override { SetTextEditReadOnly(this, readOnly); }
     int screenDpi() const;
 
@@ -123,4 +143,5 @@ private:
     // Changed since it was read, counted as a change or not (read-only changes
     // of attributes are shown, never stored).
     bool changed_ = false;
+    std::optional<Selection> selectionAfterUndo_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/richtext/RichText.h"
 #include "platform/ui/Hints.h"
+#include "workspace/frase.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -178,6 +179,58 @@ TEST_F(ReportEditorTest, APlainTemplateStaysPlainUntilChangedAndPosted) {
     EXPECT_TRUE(richtext::IsRichText(stored));
     EXPECT_EQ(richtext::PlainTextOf(stored),
               QStringLiteral("Situs solitus.\nConcordância normal. Fim."));
+}
+
+TEST_F(ReportEditorTest, EscThrowsTheUnsavedReportAwayButCtrlZBringsItBack) {
+    NewExamWithReport(QStringLiteral("alfa"));
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    QTest::keyClicks(Editor(), QStringLiteral("beta"));
+    ASSERT_TRUE(Editor()->hasFocus()) << "Tab is a character in the report";
+    ASSERT_EQ(Editor()->Text(), QStringLiteral("alfa\tbeta"));
+    InsertIntoReport(QStringLiteral(" Situs solitus.")); // as a picker inserts
+    const QString typed = Editor()->Text();
+
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    EXPECT_EQ(Editor()->Text(), QString());
+    EXPECT_EQ(DataModule1->TableEco->State(), TDataSetState::dsInsert);
+    QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor()->Text(), typed);
+    QTest::keyClick(Editor(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Editor()->Text(), QString());
+    QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+
+    QTest::mouseClick(MainForm->DBNavigator2->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(DataModule1->TableEco->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(richtext::PlainTextOf(DataModule1->TableEcoEco1->AsString()), typed);
+    EXPECT_TRUE(dialogs->Boxes().empty());
+}
+
+TEST_F(ReportEditorTest, UndoingAStyleButtonKeepsTheSelection) {
+    NewExamWithReport(QStringLiteral("Conclusao:"));
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QTest::keyClicks(Editor(), QStringLiteral("coracao normal"));
+    // The first line selected with the keys.
+    QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(Editor()->SelText(), QStringLiteral("Conclusao:"));
+    Click(MainForm->ToolButton10);
+    ASSERT_GE(FormatAt(0).fontWeight(), QFont::Bold);
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool bold;
+    } steps[] = {{"Ctrl+Z", Qt::Key_Z, false}, {"Ctrl+Y", Qt::Key_Y, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::keyClick(Editor(), step.key, Qt::ControlModifier);
+        EXPECT_EQ(FormatAt(0).fontWeight() >= QFont::Bold, step.bold);
+        EXPECT_EQ(Editor()->SelStart(), 0);
+        EXPECT_EQ(Editor()->SelText(), QStringLiteral("Conclusao:"));
+    }
+    // What is typed next replaces the selection, as before the click.
+    QTest::keyClicks(Editor(), QStringLiteral("Resumo:"));
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("Resumo:\ncoracao normal"));
 }
 
 TEST_F(ReportEditorTest, TheReportPageGivesTheEditorTheFocus) {

@@ -538,4 +538,62 @@ TEST_F(PhrasesTest, TypingIntoAStoredConclusionChangesItAndCancelRestoresIt) {
               before + QStringLiteral(" Rever."));
 }
 
+TEST_F(PhrasesTest, TabLeavesTheConclusionTextForTheGrid) {
+    while (!TableConc()->IsEmpty())
+        TableConc()->Delete();
+    ASSERT_NO_FATAL_FAILURE(NewExamAndConclusions());
+    ASSERT_TRUE(FormConc->PreConclusao->hasFocus());
+    QTest::keyClick(FormConc->PreConclusao, Qt::Key_Tab);
+    EXPECT_TRUE(FormConc->DBGrid1->hasFocus());
+    EXPECT_EQ(TableConc()->State(), TDataSetState::dsBrowse) << "Tab starts no conclusion";
+    // The first key opens the cell's editor, which takes the rest.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("D"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("errame"));
+    EXPECT_EQ(FormConc->PreConclusao->Text(), QString());
+
+    // Ctrl+Tab leaves the text too, and types nothing.
+    QTest::mouseClick(FormConc->PreConclusao->viewport(), Qt::LeftButton);
+    QTest::keyClicks(FormConc->PreConclusao, QStringLiteral("Derrame ligeiro."));
+    QTest::keyClick(FormConc->PreConclusao, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(FormConc->DBGrid1->hasFocus());
+    Press(FormConc->DBNavigator1, nbPost);
+    ASSERT_EQ(TableConc()->State(), TDataSetState::dsBrowse);
+    const std::vector<QVariant> stored =
+        StoredRow(QStringLiteral("SELECT Nome, Descricao FROM conclusao"));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].toString(), QStringLiteral("Derrame"));
+    EXPECT_EQ(richtext::PlainTextOf(stored[1].toString()), QStringLiteral("Derrame ligeiro."));
+    EXPECT_FALSE(stored[1].toString().contains(QLatin1String("\\tab")));
+}
+
+TEST_F(PhrasesTest, EscInTheConclusionTextCanBeUndoneAndRedone) {
+    ASSERT_NO_FATAL_FAILURE(NewExamAndConclusions());
+    TableConc()->First();
+    const QString before = FormConc->PreConclusao->Text();
+    QTest::mouseClick(FormConc->PreConclusao->viewport(), Qt::LeftButton);
+    QTest::keyClick(FormConc->PreConclusao, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(FormConc->PreConclusao, QStringLiteral(" Rever."));
+    ASSERT_EQ(TableConc()->State(), TDataSetState::dsEdit);
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString shows;
+    } steps[] = {
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, before},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, before + QStringLiteral(" Rever.")},
+        {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, before},
+        {"Ctrl+Z again", Qt::Key_Z, Qt::ControlModifier, before + QStringLiteral(" Rever.")},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::keyClick(FormConc->PreConclusao, step.key, step.modifiers);
+        EXPECT_EQ(FormConc->PreConclusao->Text(), step.shows);
+    }
+    Press(FormConc->DBNavigator1, nbPost);
+    EXPECT_EQ(richtext::PlainTextOf(DataModule1->TableConcDescricao->AsString()),
+              before + QStringLiteral(" Rever."));
+}
+
 } // namespace

@@ -319,6 +319,23 @@ TEST_F(DBGridTest, EditingTypingInsertingAndLeaving) {
     EXPECT_EQ(FileValue("SELECT Tipo FROM tipo WHERE Id = 4"), QStringLiteral("Cardio"));
 }
 
+TEST_F(DBGridTest, TypingIntoTheGridOfAnEmptyTableStartsItsFirstRow) {
+    Exec("DELETE FROM tipo");
+    OpenAll();
+    TDBGrid* grid = Grid(tipoSource, TDBGridOptions::Defaults(), {Column("Tipo")});
+    Focus(grid);
+    ASSERT_FALSE(grid->currentIndex().isValid()) << "no row, no cell";
+    QTest::keyClicks(grid, "C");
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid) << "the first key opens the cell's editor";
+    QTest::keyClicks(editor, "ardio");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(tipo->State(), TDataSetState::dsInsert);
+    tipo->Post();
+    EXPECT_EQ(FileValue("SELECT Tipo FROM tipo"), QStringLiteral("Cardio"));
+}
+
 TEST_F(DBGridTest, TypingNeedsAnEditUnlessAutoEditAndWholeRowsNeverEdit) {
     OpenAll();
     const struct {

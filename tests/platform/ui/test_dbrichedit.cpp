@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -377,6 +378,110 @@ TEST_F(DBRichEditTest, EscapeAndCancelDropTheChange) {
     EXPECT_EQ(editor->Text(), QStringLiteral("normal negrito vermelho\nfim"));
     EXPECT_FALSE(editor->Modified());
     EXPECT_EQ(Stored(1), QString::fromUtf8(kRtf));
+}
+
+TEST_F(DBRichEditTest, EscapeCanBeUndoneAndRedone) {
+    const QString shownRtf = richtext::WriteString(*editor->document());
+    tipo->Edit();
+    Focus(editor);
+    Select(QStringLiteral("negrito"));
+    QTest::keyClicks(editor, "forte");
+    QTest::keyClick(editor, Qt::Key_Return);
+    const QString typed = editor->Text();
+    const QString typedRtf = richtext::WriteString(*editor->document());
+    const int caret = editor->SelStart();
+    ASSERT_EQ(typed, QStringLiteral("normal forte\n vermelho\nfim"));
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(editor->Text(), QStringLiteral("normal negrito vermelho\nfim"));
+    EXPECT_EQ(richtext::WriteString(*editor->document()), shownRtf) << "formatting as stored";
+    EXPECT_FALSE(editor->Modified());
+
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->Text(), typed);
+    EXPECT_EQ(richtext::WriteString(*editor->document()), typedRtf);
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_EQ(editor->SelStart(), caret) << "the caret where it was";
+
+    QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor->Text(), QStringLiteral("normal negrito vermelho\nfim"));
+    EXPECT_EQ(richtext::WriteString(*editor->document()), shownRtf);
+    EXPECT_FALSE(editor->Modified()) << "back at the stored text";
+
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier); // and on into the typing
+    EXPECT_EQ(editor->Text(), QStringLiteral("normal forte vermelho\nfim"));
+    tipo->Post();
+    EXPECT_EQ(richtext::PlainTextOf(Stored(1)), QStringLiteral("normal forte vermelho\nfim"));
+}
+
+TEST_F(DBRichEditTest, TextRedoneBackToTheStoredPlainTemplateIsNoChange) {
+    const QString plain = Stored(2);
+    tipo->Next();
+    tipo->Edit();
+    Focus(editor);
+    QTest::keyClicks(editor, "x");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(editor->Modified());
+    tipo->Post();
+    EXPECT_EQ(Stored(2), plain) << "not rewritten as RTF";
+}
+
+TEST_F(DBRichEditTest, UndoingAnAttributeChangeGivesBackTheSelection) {
+    tipo->Edit();
+    Focus(editor);
+    // Selected backwards, from the end of "vermelho" to the start of "negrito".
+    CaretAfter(QStringLiteral("vermelho"));
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_EQ(editor->SelText(), QStringLiteral("negrito vermelho"));
+    const QTextCursor before = editor->textCursor();
+    editor->SelAttributes().SetStyle(fsStrikeOut);
+    ASSERT_TRUE(FontOf(*editor->document(), QStringLiteral("negrito")).strikeOut());
+
+    for (const auto& [key, struck] : {std::pair{Qt::Key_Z, false}, std::pair{Qt::Key_Y, true}}) {
+        SCOPED_TRACE(struck ? "redo" : "undo");
+        QTest::keyClick(editor, key, Qt::ControlModifier);
+        EXPECT_EQ(FontOf(*editor->document(), QStringLiteral("negrito")).strikeOut(), struck);
+        EXPECT_EQ(FontOf(*editor->document(), QStringLiteral("negrito")).bold(), !struck);
+        EXPECT_EQ(editor->textCursor().anchor(), before.anchor());
+        EXPECT_EQ(editor->textCursor().position(), before.position());
+    }
+    // The same through the undo command that the standard pop-up menu calls.
+    editor->SetSelStart(0);
+    editor->undo();
+    EXPECT_FALSE(FontOf(*editor->document(), QStringLiteral("negrito")).strikeOut());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->textCursor().anchor() == before.anchor(); }));
+    EXPECT_EQ(editor->textCursor().position(), before.position());
+}
+
+TEST_F(DBRichEditTest, WhereTabChangesFocusTabAndCtrlTabMoveOnAndStartNoEdit) {
+    tipoSource->AutoEdit = true; // where a key that types would start an edit
+    editor->setTabChangesFocus(true);
+    auto* previous = Add<TDBEdit>(QRect(220, 220, 100, 22));
+    QWidget::setTabOrder(previous, editor);
+    QWidget::setTabOrder(editor, other);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* lands;
+    } keys[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, other},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, other},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, previous},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, previous},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        Focus(editor);
+        QTest::keyClick(editor, k.key, k.modifiers);
+        EXPECT_TRUE(k.lands->hasFocus());
+        EXPECT_EQ(editor->Text(), QStringLiteral("normal negrito vermelho\nfim"));
+        EXPECT_EQ(tipo->State(), TDataSetState::dsBrowse);
+    }
 }
 
 TEST_F(DBRichEditTest, LooksAndBindsAsALayoutControl) {
