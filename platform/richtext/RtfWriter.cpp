@@ -1,6 +1,6 @@
 #include "platform/richtext/RichText.h"
 
-#include "platform/richtext/Windows1252.h"
+#include "platform/core/Windows1252.h"
 
 #include <QColor>
 #include <QHash>

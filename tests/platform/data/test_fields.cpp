@@ -150,6 +150,36 @@ TEST_F(FieldTest, BadTextsAreRefusedAndTheFieldKeepsItsValue) {
     pac->Cancel();
 }
 
+// Bytes another program stored in its own code page, each shown as its
+// Windows-1252 character; UTF-8 around them reads as UTF-8.
+TEST_F(FieldTest, TextThatIsNotUtf8IsShownAsWindowsWroteIt) {
+    struct Case {
+        const char* hex;
+        QString shown;
+    } cases[] = {
+        {"4A4FC34F", QStringLiteral("JOÃO")},
+        {"4A4FC3834F", QStringLiteral("JOÃO")},
+        {"C383C3", QStringLiteral("ÃÃ")},
+        {"80419F", QStringLiteral("€AŸ")},
+        {"8D", QString(QChar(0x8D))},
+        {"EDA080", QStringLiteral("í\u00A0€")},
+        {"C0AF", QStringLiteral("À¯")},
+        {"E282", QStringLiteral("â‚")},
+        {"F09F9880F0", QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("ð")},
+        {"F4908080", QStringLiteral("ô\u0090€€")},
+    };
+    for (const Case& c : cases) {
+        Exec(QStringLiteral("UPDATE paciente SET NOME = CAST(X'%1' AS TEXT) WHERE NF = 1")
+                 .arg(QLatin1String(c.hex))
+                 .toUtf8()
+                 .constData());
+        pac->Close();
+        pac->Open();
+        ASSERT_TRUE(pac->Locate(QStringLiteral("NF"), 1, 0));
+        EXPECT_EQ(nome->AsString(), c.shown) << c.hex;
+    }
+}
+
 TEST_F(FieldTest, WritingOutsideEditModeIsRefused) {
     EXPECT_EQ(ErrorOf([&] { nome->SetAsString(QStringLiteral("X")); }),
               QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));

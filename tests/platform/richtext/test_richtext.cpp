@@ -1,5 +1,5 @@
+#include "platform/core/Windows1252.h"
 #include "platform/richtext/RichText.h"
-#include "platform/richtext/Windows1252.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -682,7 +682,7 @@ TEST(RichTextWrite, DelimitsControlWordsOnlyBeforeTextThatWouldExtendThem) {
 TEST(RichTextWrite, EveryWindows1252CharacterAndBeyondSurvives) {
     QString text;
     for (int byte = 0x20; byte < 0x100; ++byte)
-        text += richtext::Windows1252ToUnicode(static_cast<unsigned char>(byte));
+        text += Windows1252ToUnicode(static_cast<unsigned char>(byte));
     text += QString::fromUtf16(u"\u0100\u4e2d\u7fff\u8000\uffef");
     text += QString::fromUcs4(U"\U0001F600\U00010000");
     QTextDocument document;
