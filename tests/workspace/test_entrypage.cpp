@@ -5,6 +5,7 @@
 #include "platform/ui/Hints.h"
 #include "workspace/Main.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QGroupBox>
@@ -796,6 +797,34 @@ TEST_F(EntryPageTest, AUserAddsAPatientAndAnExamAndMovesBetweenThem) {
               StoredRow(QStringLiteral("select Tipo from tipoexame where Id = %1").arg(type.id))
                   .at(0)
                   .toString());
+}
+
+TEST_F(EntryPageTest, ANamePastedWithHalfACharacterIsRefusedWithAMessage) {
+    GoToPatient(QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
+    const int patient = TablePac()->FieldByName(QStringLiteral("NF"))->AsInteger();
+    // Half of a surrogate pair, as a damaged source hands it over.
+    const QString broken = QStringLiteral("ANA ") + QChar(0xD83D) + QStringLiteral(" REIS");
+    QApplication::clipboard()->setText(broken);
+    QTest::mouseClick(Form()->DBEdit1, Qt::LeftButton);
+    QTest::keyClick(Form()->DBEdit1, Qt::Key_Home);
+    QTest::keyClick(Form()->DBEdit1, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(Form()->DBEdit1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Form()->DBEdit1->text(), broken);
+
+    Press(Form()->DBNavigator1, nbPost);
+    ASSERT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral(
+                  "Field 'NOME' holds a damaged character at position 5, which cannot be "
+                  "stored: type it again")});
+    EXPECT_EQ(Stored(QStringLiteral("select NOME from bddid where NF = %1").arg(patient)),
+              QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
+    // Typed again, the name is stored as it shows.
+    dialogs->Clear();
+    Retype(Form()->DBEdit1, QStringLiteral("ana reis"));
+    Press(Form()->DBNavigator1, nbPost);
+    EXPECT_TRUE(dialogs->Boxes().empty());
+    EXPECT_EQ(Stored(QStringLiteral("select NOME from bddid where NF = %1").arg(patient)),
+              QStringLiteral("ANA REIS"));
 }
 
 // The demo database after another program wrote a patient's name and an

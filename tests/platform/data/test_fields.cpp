@@ -150,6 +150,40 @@ TEST_F(FieldTest, BadTextsAreRefusedAndTheFieldKeepsItsValue) {
     pac->Cancel();
 }
 
+TEST_F(FieldTest, TextWithHalfASurrogatePairIsRefusedAndAWholePairIsStored) {
+    pac->Open();
+    exam->Open();
+    const QChar high(0xD83D), low(0xDE00);
+    struct Case {
+        TField* field;
+        QString text;
+        int position;
+    } cases[] = {
+        {nome, QStringLiteral("JO") + high + QStringLiteral("O"), 3},
+        {nome, QStringLiteral("ANA ") + low, 5},
+        {nome, QStringLiteral("RUI") + high, 4},
+        {nome, QString(low) + high, 1},
+        {nota, QStringLiteral("ok ") + high + low + QStringLiteral(" e ") + low + high + low, 9},
+    };
+    for (const Case& c : cases) {
+        TDataSet* data = c.field->DataSet();
+        data->Edit();
+        const QVariant before = c.field->Value();
+        EXPECT_EQ(ErrorOf([&] { c.field->SetAsString(c.text); }),
+                  QStringLiteral("Field '%1' holds a damaged character at position %2, which "
+                                 "cannot be stored: type it again")
+                      .arg(c.field->FieldName())
+                      .arg(c.position));
+        EXPECT_EQ(c.field->Value(), before);
+        data->Cancel();
+    }
+    pac->Edit();
+    nome->SetAsString(QStringLiteral("ANA ") + high + low);
+    pac->Post();
+    EXPECT_EQ(FileValue("SELECT hex(NOME) FROM paciente WHERE NF = 2"),
+              QStringLiteral("414E4120F09F9880"));
+}
+
 // Bytes another program stored in its own code page, each shown as its
 // Windows-1252 character; UTF-8 around them reads as UTF-8.
 TEST_F(FieldTest, TextThatIsNotUtf8IsShownAsWindowsWroteIt) {
