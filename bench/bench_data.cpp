@@ -159,18 +159,19 @@ int main(int argc, char** argv) {
         rows[4].raw.push_back(timeMs([&] { raw.steps(PatientSearchStatement(), patterns); }));
 
         // A store compares the file's row with the one read, in one transaction;
-        // both sides wait for the disk as the program does.
-        const QString name = dm->TablePacNOME->AsString();
+        // both sides wait for the disk as the program does. The birth date
+        // changes at every run, since a store of unchanged values writes nothing.
         const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
+        const TDateTime birth = EncodeDate(2000, 1, 1) + run;
         raw.steps(QStringLiteral("PRAGMA synchronous=FULL"));
         rows[7].ours.push_back(timeMs([&] {
             dm->TablePac->Edit();
-            dm->TablePacNOME->SetAsString(name);
+            dm->TablePacDNASC->SetAsDateTime(birth);
             dm->TablePac->Post();
         }));
         rows[7].raw.push_back(timeMs([&] {
-            raw.steps(QStringLiteral("update bddid set NOME = ?1 where NF = ?2"),
-                      {name.toUtf8(), nf});
+            raw.steps(QStringLiteral("update bddid set DNASC = ?1 where NF = ?2"),
+                      {DateTimeToIso(birth + 0.5).toUtf8(), nf});
         }));
 
         // The window's own search, shown on the screen: a click, then what

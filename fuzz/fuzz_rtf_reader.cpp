@@ -9,7 +9,8 @@
 #include <cstdlib>
 
 // Reads arbitrary bytes as RTF (and as plain text when they are not RTF),
-// then checks that what was read survives the writer and the reader.
+// then checks that what was read survives the writer and the reader, and
+// that the writer is stable: write, read, write gives the same bytes.
 
 namespace {
 
@@ -29,6 +30,10 @@ void readWriteRead(const QTextDocument& document) {
     check(richtext::PlainText(again) == richtext::PlainText(document),
           "text changed through write and read", written);
     check(richtext::Write(again) == written, "second write differs from the first", written);
+    // A stored memo comes back as decoded text, not bytes.
+    QTextDocument stored;
+    richtext::ReadInto(&stored, richtext::WriteString(document));
+    check(richtext::Write(stored) == written, "write after reading the text differs", written);
 }
 
 } // namespace

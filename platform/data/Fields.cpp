@@ -248,14 +248,29 @@ void TField::checkDateRange(double value) const {
 }
 
 QVariant TField::fromText(const QString& text) const {
+    const bool storedAsText = type_ == TFieldType::ftString || type_ == TFieldType::ftMemo ||
+                              type_ == TFieldType::ftUnknown;
+    if (storedAsText) {
+        // Half of a surrogate pair alone (pasted from a damaged text) has no
+        // stored form; refused here rather than changed silently on the way.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                throw EConvertError(QStringLiteral("Field '%1' holds a damaged character at "
+                                                   "position %2, which cannot be stored: "
+                                                   "type it again")
+                                        .arg(DisplayName())
+                                        .arg(i + 1));
+        }
+    }
     if (type_ == TFieldType::ftString && size_ > 0 && text.size() > size_)
         throw EDatabaseError(
             QStringLiteral("Value too long for field '%1': %2 characters, at most %3")
                 .arg(DisplayName())
                 .arg(text.size())
                 .arg(size_));
-    if (type_ == TFieldType::ftString || type_ == TFieldType::ftMemo ||
-        type_ == TFieldType::ftUnknown)
+    if (storedAsText)
         return text.isEmpty() ? QVariant() : QVariant(text);
     QString t = text.trimmed();
     if (t.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Windows1252.h"
 
 #include <sqlite3.h>
 
@@ -176,7 +177,8 @@ double Statement::ColumnDouble(int column) const {
 QString Statement::ColumnText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
     int bytes = sqlite3_column_bytes(stmt_, column);
-    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text), bytes) : QString();
+    // Another program may have stored its own code page: shown as near as it can be.
+    return text ? DecodeUtf8OrWindows1252(reinterpret_cast<const char*>(text), bytes) : QString();
 }
 
 QVariant Statement::Column(int column) const {
@@ -266,7 +268,7 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     const unsigned char* text = sqlite3_value_text(argv[0]);
     int bytes = sqlite3_value_bytes(argv[0]);
     QByteArray folded =
-        QString::fromUtf8(reinterpret_cast<const char*>(text), bytes).toCaseFolded().toUtf8();
+        DecodeUtf8OrWindows1252(reinterpret_cast<const char*>(text), bytes).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()),
                         SQLITE_TRANSIENT);
 }

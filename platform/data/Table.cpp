@@ -18,6 +18,8 @@ constexpr size_t kRowCacheLimit = 2048;
 constexpr int kFirstKeys = 128;
 // Keys read per turn of the event loop, at least, once the first screen is shown.
 constexpr int kKeysPerSlice = 16384;
+// Statements kept for the sets of fields that edits change.
+constexpr size_t kMostUpdateStatements = 32;
 
 size_t slotOf(qint64 rowId, size_t mask) {
     return static_cast<size_t>((static_cast<quint64>(rowId) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -219,11 +221,10 @@ void TTable::OpenCursor() {
         }
     }
 
-    QStringList quoted, marks, assignments;
+    QStringList quoted, marks;
     for (int i = 0; i < columnNames_.size(); ++i) {
         quoted << QuoteIdentifier(columnNames_[i]);
         marks << QStringLiteral("?%1").arg(i + 1);
-        assignments << QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(columnNames_[i])).arg(i + 1);
     }
     quotedColumns_ = quoted.join(QStringLiteral(", "));
     fetchRow_ =
@@ -232,9 +233,6 @@ void TTable::OpenCursor() {
         insertRow_ = db.Prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        updateRow_ = db.Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                    .arg(table, assignments.join(QStringLiteral(", ")))
-                                    .arg(columnNames_.size() + 1));
         deleteRow_ = db.Prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table));
     }
     readKeys();
@@ -245,7 +243,7 @@ void TTable::CloseCursor() {
     cache_.clear();
     fetchRow_ = Statement();
     insertRow_ = Statement();
-    updateRow_ = Statement();
+    updateRows_.clear();
     deleteRow_ = Statement();
     readKeys_ = Statement();
     locateStatements_.clear();
@@ -512,15 +510,37 @@ void TTable::checkRowAsRead(qint64 rowId, const Record& asRead) {
         QStringLiteral("Couldn't perform the edit because another user changed the record."));
 }
 
+Statement& TTable::updateStatement(const std::vector<int>& fields) {
+    QString key;
+    for (int f : fields)
+        key += QString::number(f) + QLatin1Char(',');
+    auto found = updateRows_.find(key);
+    if (found != updateRows_.end())
+        return found->second;
+    QStringList assignments;
+    for (size_t i = 0; i < fields.size(); ++i)
+        assignments
+            << QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(columnNames_[fields[i]])).arg(i + 1);
+    Statement update = database_->Prepare(
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+            .arg(QuoteIdentifier(sqlName_), assignments.join(QStringLiteral(", ")))
+            .arg(fields.size() + 1));
+    if (updateRows_.size() >= kMostUpdateStatements)
+        updateRows_.clear();
+    return updateRows_.emplace(key, std::move(update)).first->second;
+}
+
 int TTable::CursorPost(const Record& record, bool inserting, int index) {
     return NamingEngineErrors([&] {
-        // A failed store leaves both statements ready for the next one.
-        const auto reset = qScopeGuard([this] {
-            insertRow_.Reset();
-            updateRow_.Reset();
+        // A failed store leaves the statement ready for the next one.
+        Statement* statement = nullptr;
+        const auto reset = qScopeGuard([&statement] {
+            if (statement)
+                statement->Reset();
         });
         WriteTransaction transaction(*database_);
         if (inserting) {
+            statement = &insertRow_;
             insertRow_.Reset();
             bindRecord(insertRow_, record, 1);
             insertRow_.Run();
@@ -534,11 +554,23 @@ int TTable::CursorPost(const Record& record, bool inserting, int index) {
         const qint64 rowId = keys_.at(index);
         const Record before = RecordAsRead();
         checkRowAsRead(rowId, before);
-        updateRow_.Reset();
-        bindRecord(updateRow_, record, 1);
-        updateRow_.Bind(columnNames_.size() + 1, rowId);
-        updateRow_.Run();
-        updateRow_.Reset();
+        // Only the values that changed are written: text another program
+        // stored in bytes that do not read back exactly stays as it was.
+        std::vector<int> changed;
+        for (TField* field : Fields())
+            if (record.value(field->Index()) != before.value(field->Index()))
+                changed.push_back(field->Index());
+        if (!changed.empty()) {
+            statement = &updateStatement(changed);
+            statement->Reset();
+            for (size_t i = 0; i < changed.size(); ++i)
+                statement->Bind(
+                    static_cast<int>(i) + 1,
+                    StorageValue(FieldByIndex(changed[i])->DataType(), record.value(changed[i])));
+            statement->Bind(static_cast<int>(changed.size()) + 1, rowId);
+            statement->Run();
+            statement->Reset();
+        }
         transaction.Commit();
         cache_.erase(rowId);
         if (!touchesOrder(before, record))

@@ -88,6 +88,8 @@ private:
     void bindColumns();
     Record readRow(Statement& statement) const;
     void bindRecord(Statement& statement, const Record& record, int first) const;
+    // The statement that stores these fields (indexes, in order) of a row.
+    Statement& updateStatement(const std::vector<int>& fields);
     bool touchesOrder(const Record& before, const Record& after) const;
     bool sameKey(const Record& a, const Record& b) const;
     // Throws unless the file's row still holds the values this program read.
@@ -126,7 +128,8 @@ private:
     std::vector<int> positionSlots_;
     bool positionsValid_ = true;
     std::unordered_map<qint64, Record> cache_;
-    Statement fetchRow_, insertRow_, updateRow_, deleteRow_, readKeys_, beginRead_, endRead_;
+    Statement fetchRow_, insertRow_, deleteRow_, readKeys_, beginRead_, endRead_;
+    std::unordered_map<QString, Statement> updateRows_; // by the fields they write
     QString readKeysWhere_;
     std::unordered_map<QString, Statement> locateStatements_;
 };

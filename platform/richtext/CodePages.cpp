@@ -1,6 +1,6 @@
 #include "platform/richtext/CodePages.h"
 
-#include "platform/richtext/Windows1252.h"
+#include "platform/core/Windows1252.h"
 
 namespace richtext {
 

@@ -1,7 +1,7 @@
 #include "platform/richtext/RichText.h"
 
+#include "platform/core/Windows1252.h"
 #include "platform/richtext/RtfReader.h"
-#include "platform/richtext/Windows1252.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

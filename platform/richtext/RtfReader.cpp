@@ -1,8 +1,8 @@
 #include "platform/richtext/RtfReader.h"
 
+#include "platform/core/Windows1252.h"
 #include "platform/richtext/CodePages.h"
 #include "platform/richtext/RichText.h"
-#include "platform/richtext/Windows1252.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "platform/richtext/RichText.h"
 
-#include "platform/richtext/Windows1252.h"
+#include "platform/core/Windows1252.h"
 
 #include <QColor>
 #include <QHash>
@@ -58,6 +58,29 @@ struct FontEntry {
 
 int toTwips(qreal pixels) {
     return std::clamp(qRound(pixels * kTwipsPerPixel), -kMaxTwips, kMaxTwips);
+}
+
+// Control codes and the document's own marks (paragraph ends, frames,
+// objects) are structure, never written as text.
+bool isStructure(char16_t c) {
+    return c < 0x20 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || c == QChar::ParagraphSeparator;
+}
+
+// A face's name as a reader gets it back from the font table, where \tab and
+// \line mean nothing and the name is trimmed; fonts are told apart by it, so
+// that a document written, read and written again names the same faces.
+QString nameAsRead(const QString& name) {
+    QString kept;
+    kept.reserve(name.size());
+    for (const QChar ch : name)
+        if (!isStructure(ch.unicode()) && ch != QChar::LineSeparator)
+            kept += ch;
+    return kept.trimmed();
+}
+
+QString faceOf(const QFont& font) {
+    const QString first = nameAsRead(font.families().value(0));
+    return first.isEmpty() ? nameAsRead(font.family()) : first;
 }
 
 const char* familyWord(QFont::StyleHint hint, const QString& name) {
@@ -209,9 +232,10 @@ private:
     RunProps runProps(const QTextCharFormat& format) {
         const QFont font = format.font().resolve(document_.defaultFont());
         RunProps r;
-        QString family = font.families().value(0);
+        // A name of nothing but marks reads back as no name, which is the default face.
+        QString family = faceOf(font);
         if (family.isEmpty())
-            family = font.family();
+            family = faceOf(document_.defaultFont());
         r.font = fontIndex(family, font.styleHint());
         qreal points = font.pointSizeF();
         if (points <= 0 && font.pixelSize() > 0)
@@ -327,9 +351,8 @@ private:
                 writeEscape("\\-", out);
             } else if (c == 0x2011) {
                 writeEscape("\\_", out);
-            } else if (c < 0x20 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC ||
-                       c == QChar::ParagraphSeparator) {
-                continue; // document structure, not text
+            } else if (isStructure(c)) {
+                continue;
             } else if (c < 0x7F) {
                 writeLiteral(char(c), out);
             } else if (const int byte = UnicodeToWindows1252(ch); byte >= 0) {

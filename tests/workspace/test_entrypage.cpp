@@ -5,6 +5,7 @@
 #include "platform/ui/Hints.h"
 #include "workspace/Main.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QGroupBox>
@@ -796,6 +797,98 @@ TEST_F(EntryPageTest, AUserAddsAPatientAndAnExamAndMovesBetweenThem) {
               StoredRow(QStringLiteral("select Tipo from tipoexame where Id = %1").arg(type.id))
                   .at(0)
                   .toString());
+}
+
+TEST_F(EntryPageTest, ANamePastedWithHalfACharacterIsRefusedWithAMessage) {
+    GoToPatient(QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
+    const int patient = TablePac()->FieldByName(QStringLiteral("NF"))->AsInteger();
+    // Half of a surrogate pair, as a damaged source hands it over.
+    const QString broken = QStringLiteral("ANA ") + QChar(0xD83D) + QStringLiteral(" REIS");
+    QApplication::clipboard()->setText(broken);
+    QTest::mouseClick(Form()->DBEdit1, Qt::LeftButton);
+    QTest::keyClick(Form()->DBEdit1, Qt::Key_Home);
+    QTest::keyClick(Form()->DBEdit1, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(Form()->DBEdit1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Form()->DBEdit1->text(), broken);
+
+    Press(Form()->DBNavigator1, nbPost);
+    ASSERT_EQ(dialogs->Texts(),
+              std::vector<QString>{QStringLiteral(
+                  "Field 'NOME' holds a damaged character at position 5, which cannot be "
+                  "stored: type it again")});
+    EXPECT_EQ(Stored(QStringLiteral("select NOME from bddid where NF = %1").arg(patient)),
+              QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
+    // Typed again, the name is stored as it shows.
+    dialogs->Clear();
+    Retype(Form()->DBEdit1, QStringLiteral("ana reis"));
+    Press(Form()->DBNavigator1, nbPost);
+    EXPECT_TRUE(dialogs->Boxes().empty());
+    EXPECT_EQ(Stored(QStringLiteral("select NOME from bddid where NF = %1").arg(patient)),
+              QStringLiteral("ANA REIS"));
+}
+
+// The demo database after another program wrote a patient's name and an
+// exam's texts in its own code page (Latin-1) instead of UTF-8.
+class ForeignBytesTest : public EntryPageTest {
+protected:
+    void CreateFormsBeforeDataModule() override {
+        const StoredDatabase stored(folder);
+        patient = stored
+                      .Value(QStringLiteral(
+                          "select NF from bddid where NOME = 'DUARTE FILIPE AZEVEDO ROCHA'"))
+                      .toInt();
+        ASSERT_GT(patient, 0);
+        const auto latin1 = [](const char* text) {
+            return QString::fromLatin1(QString::fromUtf8(text).toLatin1().toHex());
+        };
+        stored.Exec(QStringLiteral("update bddid set NOME = cast(X'%1' as text) where NF = %2; "
+                                   "update eco set InfoCl = cast(X'%3' as text), "
+                                   "Eco1 = cast(X'%4' as text) where CodigoPaciente = %2")
+                        .arg(latin1("JOÃO DUARTE ROCHA"))
+                        .arg(patient)
+                        .arg(latin1("Pós-natal"), latin1("Relatório: coração normal.")));
+    }
+
+    // Every text column of the patient and of the exam, in hexadecimal.
+    std::vector<QVariant> StoredTextBytes() const {
+        std::vector<QVariant> bytes =
+            StoredRow(QStringLiteral("select hex(NOME), hex(MORADA), hex(NATUR) from bddid where "
+                                     "NF = %1")
+                          .arg(patient));
+        const std::vector<QVariant> exam =
+            StoredRow(QStringLiteral("select hex(Medico), hex(ModoD), hex(Qte), hex(InfoCl), "
+                                     "hex(OrdSeg1), hex(Vc1), hex(Eco1) from eco where "
+                                     "CodigoPaciente = %1")
+                          .arg(patient));
+        bytes.insert(bytes.end(), exam.begin(), exam.end());
+        return bytes;
+    }
+
+    int patient = 0;
+};
+
+TEST_F(ForeignBytesTest, ChangingTheWeightOrBirthDateLeavesTheOtherTextsBytesAlone) {
+    ASSERT_TRUE(TablePac()->Locate(QStringLiteral("NF"), patient, 0));
+    EXPECT_EQ(Form()->DBEdit1->text(), QStringLiteral("JOÃO DUARTE ROCHA"));
+    EXPECT_EQ(ReportText(), QStringLiteral("Relatório: coração normal."));
+    const std::vector<QVariant> before = StoredTextBytes();
+    ASSERT_EQ(before.size(), 10u);
+    EXPECT_EQ(before[0].toString(), QStringLiteral("4A4FC34F2044554152544520524F434841"));
+
+    Press(Form()->DBNavigator2, nbEdit);
+    Retype(Form()->DBEdit5, QStringLiteral("3400"));
+    Press(Form()->DBNavigator2, nbPost);
+    ASSERT_TRUE(dialogs->Boxes().empty());
+    EXPECT_EQ(StoredCurrentExam(QStringLiteral("Peso")).at(0).toInt(), 3400);
+    EXPECT_EQ(StoredTextBytes(), before);
+
+    Retype(Form()->DBEdit3, QStringLiteral("21-12-2024"));
+    Press(Form()->DBNavigator1, nbPost);
+    ASSERT_TRUE(dialogs->Boxes().empty());
+    EXPECT_EQ(Stored(QStringLiteral("select DNASC from bddid where NF = %1").arg(patient)),
+              QStringLiteral("2024-12-21 00:00:00.000"));
+    EXPECT_EQ(StoredTextBytes(), before);
+    EXPECT_EQ(Form()->DBEdit1->text(), QStringLiteral("JOÃO DUARTE ROCHA"));
 }
 
 } // namespace

@@ -150,6 +150,70 @@ TEST_F(FieldTest, BadTextsAreRefusedAndTheFieldKeepsItsValue) {
     pac->Cancel();
 }
 
+TEST_F(FieldTest, TextWithHalfASurrogatePairIsRefusedAndAWholePairIsStored) {
+    pac->Open();
+    exam->Open();
+    const QChar high(0xD83D), low(0xDE00);
+    struct Case {
+        TField* field;
+        QString text;
+        int position;
+    } cases[] = {
+        {nome, QStringLiteral("JO") + high + QStringLiteral("O"), 3},
+        {nome, QStringLiteral("ANA ") + low, 5},
+        {nome, QStringLiteral("RUI") + high, 4},
+        {nome, QString(low) + high, 1},
+        {nota, QStringLiteral("ok ") + high + low + QStringLiteral(" e ") + low + high + low, 9},
+    };
+    for (const Case& c : cases) {
+        TDataSet* data = c.field->DataSet();
+        data->Edit();
+        const QVariant before = c.field->Value();
+        EXPECT_EQ(ErrorOf([&] { c.field->SetAsString(c.text); }),
+                  QStringLiteral("Field '%1' holds a damaged character at position %2, which "
+                                 "cannot be stored: type it again")
+                      .arg(c.field->FieldName())
+                      .arg(c.position));
+        EXPECT_EQ(c.field->Value(), before);
+        data->Cancel();
+    }
+    pac->Edit();
+    nome->SetAsString(QStringLiteral("ANA ") + high + low);
+    pac->Post();
+    EXPECT_EQ(FileValue("SELECT hex(NOME) FROM paciente WHERE NF = 2"),
+              QStringLiteral("414E4120F09F9880"));
+}
+
+// Bytes another program stored in its own code page, each shown as its
+// Windows-1252 character; UTF-8 around them reads as UTF-8.
+TEST_F(FieldTest, TextThatIsNotUtf8IsShownAsWindowsWroteIt) {
+    struct Case {
+        const char* hex;
+        QString shown;
+    } cases[] = {
+        {"4A4FC34F", QStringLiteral("JOÃO")},
+        {"4A4FC3834F", QStringLiteral("JOÃO")},
+        {"C383C3", QStringLiteral("ÃÃ")},
+        {"80419F", QStringLiteral("€AŸ")},
+        {"8D", QString(QChar(0x8D))},
+        {"EDA080", QStringLiteral("í\u00A0€")},
+        {"C0AF", QStringLiteral("À¯")},
+        {"E282", QStringLiteral("â‚")},
+        {"F09F9880F0", QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("ð")},
+        {"F4908080", QStringLiteral("ô\u0090€€")},
+    };
+    for (const Case& c : cases) {
+        Exec(QStringLiteral("UPDATE paciente SET NOME = CAST(X'%1' AS TEXT) WHERE NF = 1")
+                 .arg(QLatin1String(c.hex))
+                 .toUtf8()
+                 .constData());
+        pac->Close();
+        pac->Open();
+        ASSERT_TRUE(pac->Locate(QStringLiteral("NF"), 1, 0));
+        EXPECT_EQ(nome->AsString(), c.shown) << c.hex;
+    }
+}
+
 TEST_F(FieldTest, WritingOutsideEditModeIsRefused) {
     EXPECT_EQ(ErrorOf([&] { nome->SetAsString(QStringLiteral("X")); }),
               QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));

@@ -66,6 +66,41 @@ TEST_F(SafetyTest, AnEditOfARowThatAnotherProgramChangedFailsAndKeepsTheChanges)
               QStringLiteral("3600 relatório do outro"));
 }
 
+// Text another program stored in its own code page (Latin-1), not UTF-8.
+TEST_F(SafetyTest, AStoreWritesOnlyWhatChangedSoAnotherProgramsBytesStay) {
+    Exec("UPDATE paciente SET NOME = CAST(X'4A4FC34F' AS TEXT) WHERE NF = 1;"
+         "UPDATE exame SET Nota = CAST(X'52656C6174F372696F' AS TEXT) WHERE rowid = 1");
+    pac->Refresh();
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NF"), 1, 0));
+    EXPECT_EQ(nome->AsString(), QStringLiteral("JOÃO"));
+    EXPECT_EQ(nota->AsString(), QStringLiteral("Relatório"));
+
+    exam->Edit();
+    peso->SetAsInteger(3600);
+    exam->Post();
+    pac->Edit();
+    dnasc->SetAsDateTime(EncodeDate(2024, 6, 2));
+    pac->Post();
+    EXPECT_EQ(FileValue("SELECT hex(NOME) || ' ' || DNASC FROM paciente WHERE NF = 1"),
+              QStringLiteral("4A4FC34F 2024-06-02 00:00:00.000"));
+    EXPECT_EQ(FileValue("SELECT hex(Nota) || ' ' || Peso FROM exame WHERE rowid = 1"),
+              QStringLiteral("52656C6174F372696F 3600"));
+
+    // The row check still covers what was read and not written.
+    exam->Edit();
+    peso->SetAsInteger(3700);
+    Exec("UPDATE exame SET Nota = CAST(X'52656C6174E372696F' AS TEXT) WHERE rowid = 1");
+    EXPECT_EQ(ErrorOf([&] { exam->Post(); }), kChangedByOther);
+    exam->Cancel();
+    EXPECT_EQ(nota->AsString(), QStringLiteral("Relatãrio"));
+
+    // Changed by the user, a text is stored as it shows.
+    pac->Edit();
+    nome->SetAsString(nome->AsString() + QStringLiteral(" SILVA"));
+    pac->Post();
+    EXPECT_EQ(FileValue("SELECT NOME FROM paciente WHERE NF = 1"), QStringLiteral("JOÃO SILVA"));
+}
+
 TEST_F(SafetyTest, AnEditStartsFromTheStoredValuesAndADeleteChecksThemToo) {
     pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
     otherExam->First();

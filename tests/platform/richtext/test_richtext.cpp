@@ -1,5 +1,5 @@
+#include "platform/core/Windows1252.h"
 #include "platform/richtext/RichText.h"
-#include "platform/richtext/Windows1252.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -682,7 +682,7 @@ TEST(RichTextWrite, DelimitsControlWordsOnlyBeforeTextThatWouldExtendThem) {
 TEST(RichTextWrite, EveryWindows1252CharacterAndBeyondSurvives) {
     QString text;
     for (int byte = 0x20; byte < 0x100; ++byte)
-        text += richtext::Windows1252ToUnicode(static_cast<unsigned char>(byte));
+        text += Windows1252ToUnicode(static_cast<unsigned char>(byte));
     text += QString::fromUtf16(u"\u0100\u4e2d\u7fff\u8000\uffef");
     text += QString::fromUcs4(U"\U0001F600\U00010000");
     QTextDocument document;
@@ -695,6 +695,44 @@ TEST(RichTextWrite, EveryWindows1252CharacterAndBeyondSurvives) {
     EXPECT_EQ(richtext::PlainText(back), text);
     EXPECT_TRUE(rtf.contains("\\u32767?\\u-32768?\\u-17?"));
 }
+
+// Read, written, read and written again: the same bytes, whether the second
+// read takes them as bytes or, as a stored memo comes back, as text.
+struct StableCase {
+    const char* name;
+    QByteArray rtf;
+};
+
+void PrintTo(const StableCase& c, std::ostream* os) {
+    *os << c.rtf.constData();
+}
+
+class RichTextStable : public ::testing::TestWithParam<StableCase> {};
+
+TEST_P(RichTextStable, WhatTheWriterWroteIsWrittenAgainAsItWas) {
+    QTextDocument document;
+    richtext::ReadInto(&document, GetParam().rtf);
+    const QByteArray written = richtext::Write(document);
+    QTextDocument fromBytes, fromText;
+    richtext::ReadInto(&fromBytes, written);
+    richtext::ReadInto(&fromText, QString::fromLatin1(written));
+    EXPECT_EQ(richtext::Write(fromBytes), written);
+    EXPECT_EQ(richtext::Write(fromText), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RichTextStable,
+    ::testing::Values(
+        StableCase{"FontNamedByAnObjectMarkOnly", "{\\rtf\\deff\\fonttbl\\f\\u-4}"},
+        StableCase{"FontNamedByFrameMarksOnly",
+                   "{\\rtf1{\\fonttbl{\\f0\\froman \\u-560?\\u-559?;}}\\f0 x}"},
+        StableCase{"FontNamedByBlanksAroundAMark",
+                   "{\\rtf1{\\fonttbl{\\f0 \\~\\u-4?\\~;}}\\f0\\fs20 x}"},
+        StableCase{"TwoFontsAlikeOnceTrimmed",
+                   "{\\rtf1{\\fonttbl{\\f0 Arial\\u-4? ;}{\\f1 Arial;}}\\f1 a\\f0 b}"},
+        StableCase{"FontNameWithALineBreakWord",
+                   "{\\rtf1{\\fonttbl{\\f0 Ari\\u8232?al;}{\\f1 Arial;}}\\f0 a\\f1 b}"}),
+    [](const ::testing::TestParamInfo<StableCase>& info) { return std::string(info.param.name); });
 
 TEST(RichTextWrite, EmptyDocumentRoundTrips) {
     QTextDocument document;
