@@ -87,12 +87,19 @@ void TDataSet::Open() {
     if (BeforeOpen)
         BeforeOpen(this);
     OpenCursor();
-    state_ = TDataSetState::dsBrowse;
-    modified_ = false;
-    current_ = CursorHasRow(0) ? 0 : -1;
-    bof_ = true;
-    eof_ = current_ < 0;
-    loadCurrent();
+    try {
+        state_ = TDataSetState::dsBrowse;
+        modified_ = false;
+        current_ = CursorHasRow(0) ? 0 : -1;
+        bof_ = true;
+        eof_ = current_ < 0;
+        loadCurrent();
+    } catch (...) {
+        // The engine may fail only once it reads the first row: not open then.
+        releaseCursor();
+        ClearDefaultFields();
+        throw;
+    }
     NotifyActiveChanged();
     if (AfterOpen)
         AfterOpen(this);
@@ -103,6 +110,14 @@ void TDataSet::Close() {
         return;
     if (BeforeClose)
         BeforeClose(this);
+    releaseCursor();
+    NotifyActiveChanged();
+    ClearDefaultFields();
+    if (AfterClose)
+        AfterClose(this);
+}
+
+void TDataSet::releaseCursor() {
     state_ = TDataSetState::dsInactive;
     modified_ = false;
     CloseCursor();
@@ -110,10 +125,6 @@ void TDataSet::Close() {
     original_.clear();
     current_ = -1;
     bof_ = eof_ = true;
-    NotifyActiveChanged();
-    ClearDefaultFields();
-    if (AfterClose)
-        AfterClose(this);
 }
 
 void TDataSet::ClearDefaultFields() {

@@ -162,6 +162,8 @@ private:
     void setState(TDataSetState state);
     void moveToIndex(int index, bool bofWhenStuck, bool eofWhenStuck);
     void loadCurrent();
+    // Back to inactive, the cursor and the row buffers let go; no events.
+    void releaseCursor();
 
     QList<TField*> fields_;
     QList<TDataSource*> sources_;
