@@ -104,7 +104,7 @@ private:
     TField* listTextField() const;
     bool listUsable() const;
     void keyValueChanged(bool force);
-    void listDataChanged();
+    void listDataChanged(bool rowsChanged);
     void handleKey(QKeyEvent* event);
     bool handlePopupKey(QKeyEvent* event);
     void stepList(int direction);

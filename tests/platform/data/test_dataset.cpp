@@ -253,6 +253,33 @@ TEST_F(DataSetTest, AFailureWhileTheFirstRowIsReadLeavesTheDataSetClosed) {
     }
 }
 
+TEST_F(DataSetTest, LookupReadsAnotherRowWithoutMovingOrSettling) {
+    pac->Open();
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0));
+    pac->Edit();
+    nome->SetAsString(QStringLiteral("SILVA SANTOS"));
+    const int row = pac->RecNo();
+    const int bruno = FileValue("select NF from paciente where NOME = 'bruno'").toInt();
+    const int silva = nf->AsInteger();
+    EXPECT_EQ(pac->Lookup(QStringLiteral("nf"), bruno, QStringLiteral("NOME")).toString(),
+              QStringLiteral("bruno"));
+    // The pending row as it is being edited.
+    EXPECT_EQ(pac->Lookup(QStringLiteral("NF"), silva, QStringLiteral("NOME")).toString(),
+              QStringLiteral("SILVA SANTOS"));
+    for (const QVariant& missing :
+         {QVariant(999), QVariant(1.5), QVariant(QStringLiteral("x")), QVariant()})
+        EXPECT_TRUE(pac->Lookup(QStringLiteral("NF"), missing, QStringLiteral("NOME")).isNull())
+            << missing.toString().toStdString();
+    EXPECT_EQ(pac->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(pac->RecNo(), row);
+    EXPECT_EQ(FileValue("select count(*) from paciente where NOME = 'SILVA SANTOS'"),
+              QStringLiteral("0"));
+    pac->Cancel();
+    pac->Close();
+    EXPECT_EQ(ErrorOf([&] { pac->Lookup(QStringLiteral("NF"), bruno, QStringLiteral("NOME")); }),
+              QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));
+}
+
 TEST_F(DataSetTest, LocateComparesEachKindAsTheFieldDoes) {
     EXPECT_EQ(ErrorOf([&] { pac->Locate(QStringLiteral("NOME"), QStringLiteral("A"), 0); }),
               QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));
