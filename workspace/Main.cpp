@@ -16,6 +16,7 @@
 #include <QSizeGrip>
 #include <QTabBar>
 #include <initializer_list>
+#include <vector>
 
 TMainForm* MainForm = nullptr;
 
@@ -169,32 +170,34 @@ void TMainForm::VerAntes1Click(QObject*) {
 void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
     if (!DataModule1)
         return;
-    TTable* exam = DataModule1->TableEco;
-    TTable* patient = DataModule1->TablePac;
-    const bool examChanged = hasUnsavedChanges(exam);
-    const bool patientChanged = hasUnsavedChanges(patient);
-    if (!examChanged && !patientChanged)
+    // The exam before the patient: storing or abandoning the patient would
+    // settle the exam anyway, and the exam's rules run on this store. The
+    // standard conclusions stand apart from both.
+    const std::vector<TDataSet*> rows = {DataModule1->TableEco, DataModule1->TablePac,
+                                         DataModule1->TableConc};
+    std::vector<TDataSet*> changed;
+    for (TDataSet* row : rows)
+        if (hasUnsavedChanges(row))
+            changed.push_back(row);
+    if (changed.empty())
         return;
     switch (MessageDlg(QString::fromUtf8(kUnsavedChangesQuestion), mtConfirmation,
                        {mbYes, mbNo, mbCancel})) {
     case mrYes:
-        // The exam first: storing the patient would settle the exam anyway,
-        // and the exam's rules run on this store. A failure keeps the window.
-        if (examChanged)
-            exam->Post();
-        if (patientChanged)
-            patient->Post();
+        // A failure keeps the window.
+        for (TDataSet* row : changed)
+            row->Post();
         break;
     case mrNo:
-        // The exam first: abandoning the patient would store a changed exam.
-        exam->Cancel();
-        patient->Cancel();
+        for (TDataSet* row : rows)
+            row->Cancel();
         break;
     default:
         canClose = false;
         break;
     }
 }
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     bool answered = false;

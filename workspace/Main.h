@@ -37,8 +37,9 @@ public:
     void BotaoPrnClick(QObject* sender);
     void FilePrintItemClick(QObject* sender);
     void VerAntes1Click(QObject* sender);
-    // Asked before the window closes: an exam or patient with changes not yet
-    // stored is stored, abandoned or kept open, as the user answers.
+    // Asked before the window closes: an exam, patient or standard conclusion
+    // with changes not yet stored is stored, abandoned or kept open, as the
+    // user answers.
     void FormCloseQuery(QObject* sender, bool& canClose);
 
     // The patients navigator's click: after an insert, the name edit takes

@@ -1,6 +1,7 @@
 #include "workspace/Main.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/richtext/RichText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GroupBoxFrame.h"
 #include "platform/ui/Guard.h"
@@ -97,7 +98,11 @@ void TMainForm::DBLookupComboBox2CloseUp(QObject*) {
     TField* report = DataModule1->TableEcoEco1;
     // Copied as stored: the template is plain text, not Rich Text Format.
     const QVariant templateText = DataModule1->TableTipoExRelatorio->Value();
-    if (report->IsNull() || report->AsString().isEmpty()) {
+    // Text in the editor not yet written to the field (a conclusion pasted
+    // from its own window, say) is a report too; only no text at all is empty.
+    const bool empty =
+        Editor->Text().isEmpty() && richtext::PlainTextOf(report->AsString()).isEmpty();
+    if (empty) {
         report->SetValue(templateText);
         return;
     }

@@ -87,12 +87,19 @@ void TDataSet::Open() {
     if (BeforeOpen)
         BeforeOpen(this);
     OpenCursor();
-    state_ = TDataSetState::dsBrowse;
-    modified_ = false;
-    current_ = CursorHasRow(0) ? 0 : -1;
-    bof_ = true;
-    eof_ = current_ < 0;
-    loadCurrent();
+    try {
+        state_ = TDataSetState::dsBrowse;
+        modified_ = false;
+        current_ = CursorHasRow(0) ? 0 : -1;
+        bof_ = true;
+        eof_ = current_ < 0;
+        loadCurrent();
+    } catch (...) {
+        // The engine may fail only once it reads the first row: not open then.
+        releaseCursor();
+        ClearDefaultFields();
+        throw;
+    }
     NotifyActiveChanged();
     if (AfterOpen)
         AfterOpen(this);
@@ -103,6 +110,14 @@ void TDataSet::Close() {
         return;
     if (BeforeClose)
         BeforeClose(this);
+    releaseCursor();
+    NotifyActiveChanged();
+    ClearDefaultFields();
+    if (AfterClose)
+        AfterClose(this);
+}
+
+void TDataSet::releaseCursor() {
     state_ = TDataSetState::dsInactive;
     modified_ = false;
     CloseCursor();
@@ -110,10 +125,6 @@ void TDataSet::Close() {
     original_.clear();
     current_ = -1;
     bof_ = eof_ = true;
-    NotifyActiveChanged();
-    ClearDefaultFields();
-    if (AfterClose)
-        AfterClose(this);
 }
 
 void TDataSet::ClearDefaultFields() {
@@ -455,25 +466,38 @@ bool TDataSet::Locate(const QString& keyField, const QVariant& keyValue, TLocate
     CheckActive();
     TField* field = FieldByName(keyField);
     CheckBrowseMode();
+    const int index = findRow(field, keyValue, options);
+    if (index < 0)
+        return false;
+    GotoIndex(index);
+    return true;
+}
+
+QVariant TDataSet::Lookup(const QString& keyField, const QVariant& keyValue,
+                          const QString& resultField) {
+    CheckActive();
+    TField* key = FieldByName(keyField);
+    TField* result = FieldByName(resultField);
+    const int index = findRow(key, keyValue, 0);
+    return index < 0 ? QVariant() : ValueAt(index, result);
+}
+
+int TDataSet::findRow(TField* field, const QVariant& keyValue, TLocateOptions options) {
     // A fractional number never equals a whole-number field; converting it
     // would round it onto some other row.
     if (field->IsNumeric() && field->DataType() != TFieldType::ftFloat &&
         keyValue.typeId() == QMetaType::Double &&
         keyValue.toDouble() != std::trunc(keyValue.toDouble()))
-        return false;
+        return -1;
     QVariant key;
     try {
         key = LocateKeyFor(field, keyValue);
     } catch (const EConvertError&) {
-        return false; // a key the field cannot hold is on no row
+        return -1; // a key the field cannot hold is on no row
     } catch (const EDatabaseError&) {
-        return false;
+        return -1;
     }
-    int index = CursorLocate(field, key, options);
-    if (index < 0)
-        return false;
-    GotoIndex(index);
-    return true;
+    return CursorLocate(field, key, options);
 }
 
 void TDataSet::GotoIndex(int index) {

@@ -73,6 +73,9 @@ public:
     void UpdateRecord();
 
     virtual bool Locate(const QString& keyField, const QVariant& keyValue, TLocateOptions options);
+    // The result field of the first row whose key field equals the value,
+    // read without moving or settling a pending row; null when none has it.
+    QVariant Lookup(const QString& keyField, const QVariant& keyValue, const QString& resultField);
 
     // Rows for views that show more than the current one (grids). Reading a
     // row never moves the data set.
@@ -162,6 +165,10 @@ private:
     void setState(TDataSetState state);
     void moveToIndex(int index, bool bofWhenStuck, bool eofWhenStuck);
     void loadCurrent();
+    // The index of the first row whose field matches, as Locate compares; -1 when none.
+    int findRow(TField* field, const QVariant& keyValue, TLocateOptions options);
+    // Back to inactive, the cursor and the row buffers let go; no events.
+    void releaseCursor();
 
     QList<TField*> fields_;
     QList<TDataSource*> sources_;

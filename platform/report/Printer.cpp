@@ -1,11 +1,11 @@
 #include "platform/report/Printer.h"
 
 #include "platform/report/Paint.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -25,7 +25,7 @@ std::unique_ptr<QPrinter> TQRPrinterSystem::CreatePrinter(const QString& printer
 }
 
 bool TQRPrinterSystem::RunSetupDialog(TQRPrinterSettings& settings,
-                                      TPrinterOrientation& orientation, QWidget* parent) const {
+                                      TPrinterOrientation& orientation, QWidget*) const {
     const QString name = ResolvePrinterName(settings.PrinterName);
     QPrinter printer(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
     printer.setCopyCount(std::max(1, settings.Copies));
@@ -38,9 +38,9 @@ bool TQRPrinterSystem::RunSetupDialog(TQRPrinterSettings& settings,
         printer.setFromTo(std::max(1, settings.FirstPage),
                           std::max(settings.FirstPage, settings.LastPage));
     }
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, 9999);
-    if (dialog.exec() != QDialog::Accepted)
+    // The program's own set-up, in its own language, with the page range
+    // that the report keeps.
+    if (!Dialogs().ExecutePrintDialog(&printer, true))
         return false;
     settings.PrinterName = printer.printerName();
     settings.Copies = printer.copyCount();

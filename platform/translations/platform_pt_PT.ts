@@ -197,5 +197,21 @@
         <source>No printers installed</source>
         <translation>Não há impressoras instaladas</translation>
     </message>
+    <message>
+        <source>Pages</source>
+        <translation>Páginas</translation>
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation>Tod&amp;as</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;De:</translation>
+    </message>
+    <message>
+        <source>to:</source>
+        <translation>até:</translation>
+    </message>
 </context>
 </TS>

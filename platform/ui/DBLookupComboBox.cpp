@@ -41,8 +41,8 @@ public:
     void ActiveChanged() override {
         Guarded([this] { owner_->keyValueChanged(true); });
     }
-    void DataSetChanged() override { owner_->listDataChanged(); }
-    void RecordChanged(TField*) override { owner_->listDataChanged(); }
+    void DataSetChanged() override { owner_->listDataChanged(true); }
+    void RecordChanged(TField*) override { owner_->listDataChanged(false); }
 
 private:
     TDBLookupComboBox* owner_;
@@ -234,19 +234,26 @@ void TDBLookupComboBox::keyValueChanged(bool force) {
     update();
 }
 
-void TDBLookupComboBox::listDataChanged() {
+void TDBLookupComboBox::listDataChanged(bool rowsChanged) {
     // A renamed or stored list row shows its new text; the list table stays.
     if (!shownKey_ || isNullKey(*shownKey_) || !listUsable())
         return;
     TDataSet* list = listDataSet();
-    if (list->State() == TDataSetState::dsInsert || list->IsEmpty())
+    if (list->State() == TDataSetState::dsInsert)
         return;
     try {
         TField* key = listKeyField();
-        if (sameValue(key->Value(), key->Convert(*shownKey_))) {
+        if (!list->IsEmpty() && sameValue(key->Value(), key->Convert(*shownKey_))) {
             text_ = listTextField()->DisplayText();
-            update();
+        } else if (rowsChanged) {
+            // Rows deleted or read again: the shown key's row may be gone.
+            // Looked up without moving the list table, which another page shows.
+            TField* shown = listTextField();
+            text_ = shown->TextOf(list->Lookup(keyField_, *shownKey_, listField_), true);
+        } else {
+            return;
         }
+        update();
     } catch (const Exception&) {
     }
 }

@@ -35,6 +35,9 @@ class ListLink;
 //   data field's row (the first row when it has none), and typed letters the
 //   first row whose list field begins with them (case ignored; a pause of
 //   more than two seconds, Backspace or Escape starts them over).
+// When the list table's rows change (a row deleted, the rows read again), the
+// shown text is looked up afresh without moving the list table: a key whose
+// row is gone shows no text.
 class TDBLookupComboBox : public QWidget {
     Q_OBJECT
 public:
@@ -104,7 +107,7 @@ private:
     TField* listTextField() const;
     bool listUsable() const;
     void keyValueChanged(bool force);
-    void listDataChanged();
+    void listDataChanged(bool rowsChanged);
     void handleKey(QKeyEvent* event);
     bool handlePopupKey(QKeyEvent* event);
     void stepList(int direction);

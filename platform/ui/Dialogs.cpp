@@ -212,10 +212,10 @@ TModalResult ScreenDialogs::Show(const DialogBox& box) {
     return escape >= 0 ? ResultOf(box.buttons[escape]) : mrCancel;
 }
 
-bool ScreenDialogs::ExecutePrintDialog(QPrinter* printer) {
+bool ScreenDialogs::ExecutePrintDialog(QPrinter* printer, bool offerPageRange) {
     // Qt's own dialog offers a page range whatever its options, and much of
     // it speaks English.
-    TPrintSetupDialog dialog(printer, boxOwner());
+    TPrintSetupDialog dialog(printer, boxOwner(), offerPageRange);
     keepAboveOnTopWindows(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -244,7 +244,7 @@ TModalResult ScriptedDialogs::Show(const DialogBox& box) {
     return record.answer;
 }
 
-bool ScriptedDialogs::ExecutePrintDialog(QPrinter*) {
+bool ScriptedDialogs::ExecutePrintDialog(QPrinter*, bool) {
     return Show(DialogBox{DialogKind::PrintDialog,
                           QString(),
                           QString(),

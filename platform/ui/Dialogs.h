@@ -73,8 +73,9 @@ public:
     // The navigator's delete question: "Confirm", OK and Cancel; true on OK.
     bool Confirm(const QString& text);
 
-    // The system's print dialog with no options; true when confirmed.
-    virtual bool ExecutePrintDialog(QPrinter* printer) = 0;
+    // The print set-up: printer, paper, orientation and copies, and a page
+    // range only when asked for; true when confirmed.
+    virtual bool ExecutePrintDialog(QPrinter* printer, bool offerPageRange = false) = 0;
     // The default system beep.
     virtual void Beep() = 0;
 
@@ -89,7 +90,7 @@ protected:
 // Message boxes and the print dialog on the screen.
 class ScreenDialogs : public DialogService {
 public:
-    bool ExecutePrintDialog(QPrinter* printer) override;
+    bool ExecutePrintDialog(QPrinter* printer, bool offerPageRange) override;
     void Beep() override;
 
 protected:
@@ -120,7 +121,7 @@ public:
     std::size_t PendingAnswers() const { return answers_.size(); }
     void Clear();
 
-    bool ExecutePrintDialog(QPrinter* printer) override;
+    bool ExecutePrintDialog(QPrinter* printer, bool offerPageRange) override;
     void Beep() override { ++beeps_; }
 
 protected:

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kMaxCopies = 999;
+constexpr int kMaxPage = 9999;
 
 QString stateText(QPrinter::PrinterState state) {
     switch (state) {
@@ -66,7 +67,7 @@ QLabel* valueLabel(const QString& name, QWidget* parent) {
 
 } // namespace
 
-TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent)
+TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent, bool offerPageRange)
     : QDialog(parent), printer_(printer) {
     setObjectName(QStringLiteral("PrintSetupDialog"));
     setWindowTitle(tr("Printer Setup"));
@@ -120,6 +121,7 @@ TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent)
     lower->addWidget(paperBox, 1);
     lower->addWidget(orientationBox);
     lower->addWidget(copiesBox);
+    QGroupBox* rangeBox = offerPageRange ? makePageRange() : nullptr;
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok_);
@@ -127,6 +129,8 @@ TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(printerBox);
     layout->addLayout(lower);
+    if (rangeBox)
+        layout->addWidget(rangeBox);
     layout->addLayout(buttons);
 
     const QStringList names = QPrinterInfo::availablePrinterNames();
@@ -144,10 +148,53 @@ TPrintSetupDialog::TPrintSetupDialog(QPrinter* printer, QWidget* parent)
     copies_->setValue(printer_ ? std::clamp(printer_->copyCount(), 1, kMaxCopies) : 1);
     // Without a printer there is nothing to set up.
     ok_->setEnabled(!names.isEmpty());
-    for (QWidget* control : std::initializer_list<QWidget*>{name_, paper_, copies_})
-        control->setEnabled(!names.isEmpty());
+    for (QWidget* control : std::initializer_list<QWidget*>{name_, paper_, copies_, rangeBox})
+        if (control)
+            control->setEnabled(!names.isEmpty());
     if (names.isEmpty())
         state_->setText(tr("No printers installed"));
+}
+
+QGroupBox* TPrintSetupDialog::makePageRange() {
+    auto* box = new QGroupBox(tr("Pages"), this);
+    box->setObjectName(QStringLiteral("PageRange"));
+    auto* all = new QRadioButton(tr("&All"), box);
+    all->setObjectName(QStringLiteral("AllPages"));
+    somePages_ = new QRadioButton(tr("&From:"), box);
+    somePages_->setObjectName(QStringLiteral("SomePages"));
+    fromPage_ = new QSpinBox(box);
+    fromPage_->setObjectName(QStringLiteral("FromPage"));
+    toPage_ = new QSpinBox(box);
+    toPage_->setObjectName(QStringLiteral("ToPage"));
+    auto* to = new QLabel(tr("to:"), box);
+    to->setBuddy(toPage_);
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(all);
+    row->addSpacing(12);
+    row->addWidget(somePages_);
+    row->addWidget(fromPage_);
+    row->addWidget(to);
+    row->addWidget(toPage_);
+    row->addStretch(1);
+
+    const bool range = printer_ && printer_->printRange() == QPrinter::PageRange;
+    for (QSpinBox* page : {fromPage_, toPage_})
+        page->setRange(1, kMaxPage);
+    fromPage_->setValue(range ? std::max(1, printer_->fromPage()) : 1);
+    toPage_->setValue(range ? std::max(fromPage_->value(), printer_->toPage()) : 1);
+    (range ? somePages_ : all)->setChecked(true);
+    // The range stays in order whichever end is typed.
+    connect(fromPage_, &QSpinBox::valueChanged, toPage_,
+            [this](int from) { toPage_->setValue(std::max(from, toPage_->value())); });
+    connect(toPage_, &QSpinBox::valueChanged, fromPage_,
+            [this](int to) { fromPage_->setValue(std::min(to, fromPage_->value())); });
+    const auto follow = [this](bool some) {
+        fromPage_->setEnabled(some);
+        toPage_->setEnabled(some);
+    };
+    connect(somePages_, &QRadioButton::toggled, this, follow);
+    follow(range);
+    return box;
 }
 
 void TPrintSetupDialog::showPrinter(int index) {
@@ -182,6 +229,11 @@ void TPrintSetupDialog::accept() {
         printer_->setPageOrientation(landscape_->isChecked() ? QPageLayout::Landscape
                                                              : QPageLayout::Portrait);
         printer_->setCopyCount(copies_->value());
+        if (somePages_) {
+            const bool some = somePages_->isChecked();
+            printer_->setPrintRange(some ? QPrinter::PageRange : QPrinter::AllPages);
+            printer_->setFromTo(some ? fromPage_->value() : 0, some ? toPage_->value() : 0);
+        }
     }
     QDialog::accept();
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "report/Rel.h"
+#include "support/PrintedPages.h"
 #include "support/PrivateCups.h"
 #include "support/StoredDatabase.h"
 #include "support/TestEnvironment.h"
@@ -279,41 +280,6 @@ QString pdfInfo(const QString& file) {
     return QString::fromUtf8(info.readAllStandardOutput());
 }
 
-QImage RasterizePdf(const QString& file, int dpi) {
-    QTemporaryDir dir;
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("page"))});
-    render.waitForFinished(30000);
-    return QImage(dir.filePath(QStringLiteral("page.png")));
-}
-
-struct Ink {
-    int pixels = 0;
-    QRect box;
-    int ruleRow = -1; // the row with the most ink: a long horizontal rule
-};
-
-Ink InkOf(const QImage& image) {
-    Ink ink;
-    int most = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        int row = 0;
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 200) {
-                ++row;
-                ink.box |= QRect(x, y, 1, 1);
-            }
-        ink.pixels += row;
-        if (row > most) {
-            most = row;
-            ink.ruleRow = y;
-        }
-    }
-    return ink;
-}
-
 TEST_F(ReportTest, PrintGoesToTheDefaultPrinterThroughCups) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a private CUPS scheduler with a cups-pdf queue needs root";
@@ -331,7 +297,7 @@ TEST_F(ReportTest, PrintGoesToTheDefaultPrinterThroughCups) {
             << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
         // The printed page carries the same ink, in the same place, as our own rendering.
-        const Ink printed = InkOf(RasterizePdf(pdfs.front(), 60));
+        const Ink printed = InkOf(RasterizePdfPages(pdfs.front(), 60).value(0));
         const Ink ours = InkOf(report::RenderPage(rel->Prepare().pages.at(0), 60));
         ASSERT_GT(ours.pixels, 100);
         // Glyphs come out heavier through the print filters; the layout does not move.

@@ -7,6 +7,7 @@
 #include "workspace/Main.h"
 #include "workspace/Pesq.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSet>
@@ -359,6 +360,42 @@ TEST_F(AdvancedSearchTest, ClosedAndShownAgainKeepsTextResultAndRow) {
     ASSERT_TRUE(DataModule1->TablePac->Locate(QStringLiteral("NF"), 1, 0));
     DoubleClickRow(GridRow(4));
     EXPECT_EQ(CurrentPatient(), QStringLiteral("RUI PINTO"));
+}
+
+// A text pasted into the box can pass the engine's limit on a pattern; the
+// engine then fails only once it reads the first patient.
+TEST_F(AdvancedSearchTest, ASearchThatFailsOnItsFirstRowEndsClosed) {
+    OpenSearch();
+    Search(QStringLiteral("pinto"));
+    ASSERT_EQ(ListedNumbers(), numbers({4, 5}));
+    dialogs->Clear();
+
+    QApplication::clipboard()->setText(QString(50001, QLatin1Char('A')));
+    FormPesqAV->Edit1->selectAll();
+    QTest::keyClick(FormPesqAV->Edit1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(FormPesqAV->Edit1->text().size(), 50001);
+    QTest::keyClick(FormPesqAV->Edit1, Qt::Key_Return);
+    ASSERT_EQ(dialogs->Boxes().size(), 1u);
+    EXPECT_EQ(dialogs->Boxes()[0].kind, DialogKind::Error);
+    EXPECT_TRUE(dialogs->Boxes()[0].text.contains(QLatin1String("pattern too complex")))
+        << dialogs->Boxes()[0].text.toStdString();
+    EXPECT_EQ(dialogs->Beeps(), 0);
+    EXPECT_TRUE(FormPesqAV->BitBtn1->isEnabled());
+    EXPECT_FALSE(DataModule1->QueryPesqAv->Active());
+    EXPECT_EQ(DataModule1->DataSourcePesqAV->State(), TDataSetState::dsInactive);
+    EXPECT_EQ(FormPesqAV->DBGrid1->model()->rowCount(), 0);
+
+    // Nothing to choose: the patient stays.
+    const QString before = CurrentPatient();
+    dialogs->Clear();
+    QTest::mouseDClick(FormPesqAV->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(CurrentPatient(), before);
+    EXPECT_TRUE(dialogs->Boxes().empty());
+
+    // The next search opens it again.
+    Search(QStringLiteral("pinto"));
+    EXPECT_TRUE(DataModule1->QueryPesqAv->Active());
+    EXPECT_EQ(ListedNumbers(), numbers({4, 5}));
 }
 
 class AdvancedSearchFailureTest : public AdvancedSearchTest {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -464,6 +465,96 @@ TEST_F(PhrasesTest, AFormattedConclusionArrivesAsPlainTextWhateverIsSelected) {
     EXPECT_TRUE(FormConc->BitBtn1->hasFocus());
     EXPECT_TRUE(FormConc->isActiveWindow());
     EXPECT_TRUE(dialogs->Boxes().empty());
+}
+
+// Text put into a new exam's report and not yet stored is a report: a type
+// chosen afterwards asks before its template replaces it. Only an editor
+// that holds nothing takes the template without the question.
+TEST_F(PhrasesTest, ATypeChosenAfterUnstoredReportTextAsksBeforeReplacingIt) {
+    const QString conclusion =
+        QStringLiteral("Conclusão\nEcocardiograma sem alterações estruturais ou funcionais.");
+    const QString typed = QStringLiteral("Escrito a mao.");
+    const QString pasted = QStringLiteral("Colado da area de transferencia.");
+    const auto newExam = [] {
+        Activate(MainForm);
+        GoToPatient(kGoncalo);
+        QTest::keyClick(MainForm, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(TableEco()->State(), TDataSetState::dsInsert);
+        QTest::mouseClick(Editor()->viewport(), Qt::LeftButton);
+    };
+    const std::function<void()> useConclusion = [this] {
+        Activate(MainForm);
+        ASSERT_NO_FATAL_FAILURE(NewExamAndConclusions());
+        QTest::mouseClick(FormConc->BitBtn1, Qt::LeftButton);
+    };
+    const std::function<void()> type = [&] {
+        newExam();
+        QTest::keyClicks(Editor(), typed);
+    };
+    const std::function<void()> paste = [&] {
+        newExam();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+    };
+    const std::function<void()> typeAndErase = [&] {
+        newExam();
+        QTest::keyClicks(Editor(), QStringLiteral("abc"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(Editor(), Qt::Key_Backspace);
+    };
+    const struct {
+        const char* name;
+        const std::function<void()>& write;
+        QString written;
+        bool asked;
+        TModalResult answer;
+    } cases[] = {
+        {"usar conclusão, No", useConclusion, conclusion, true, mrNo},
+        {"usar conclusão, Yes", useConclusion, conclusion, true, mrYes},
+        {"typed, No", type, typed, true, mrNo},
+        {"pasted, No", paste, pasted, true, mrNo},
+        {"typed and erased", typeAndErase, QString(), false, mrNone},
+    };
+    const std::vector<QVariant> type1 =
+        StoredRow(QStringLiteral("select Id, Relatorio from tipoexame order by rowid limit 1 "
+                                 "offset 1"));
+    const QString templateText = type1.at(1).toString();
+    ASSERT_FALSE(templateText.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.write());
+        ASSERT_EQ(Editor()->Text(), c.written);
+        ASSERT_TRUE(DataModule1->TableEcoEco1->IsNull());
+
+        dialogs->Clear();
+        if (c.asked)
+            dialogs->Answer(c.answer);
+        Activate(MainForm);
+        Choose(MainForm->DBLookupComboBox2, 1);
+        EXPECT_EQ(dialogs->Texts(), c.asked ? std::vector<QString>{QStringLiteral(
+                                                  "Deseja sobrepôr o modelo seleccionado ?")}
+                                            : std::vector<QString>{});
+        const bool filled = !c.asked || c.answer == mrYes;
+        EXPECT_EQ(Editor()->Text(), filled ? richtext::PlainTextOf(templateText) : c.written);
+
+        Press(MainForm->DBNavigator2, nbPost);
+        ASSERT_EQ(TableEco()->State(), TDataSetState::dsBrowse);
+        const std::vector<QVariant> stored =
+            StoredRow(QStringLiteral("select ModoD, Eco1 from eco where CodigoPaciente = %1 "
+                                     "order by CodigoExame desc limit 1")
+                          .arg(DataModule1->TablePacCODIGO->AsInteger()));
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].toString(), type1.at(0).toString());
+        if (filled)
+            EXPECT_EQ(stored[1].toString(), templateText);
+        else
+            EXPECT_EQ(richtext::PlainTextOf(stored[1].toString()), c.written);
+        // The next case starts from a patient without exams again.
+        dialogs->Clear();
+        dialogs->Answer(mrOk);
+        Press(MainForm->DBNavigator2, nbDelete);
+        ASSERT_TRUE(TableEco()->IsEmpty());
+    }
 }
 
 TEST_F(PhrasesTest, AConclusionIsCreatedUsedBeforeItsPostAndDeleted) {

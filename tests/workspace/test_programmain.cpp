@@ -372,6 +372,81 @@ TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) 
     }
 }
 
+// A standard conclusion being written is asked about like the patient and
+// the exam: Yes stores it, No drops it, Cancel keeps the program running.
+TEST_F(ProgramMainTest, AConclusionNotYetStoredIsAskedAboutAtExit) {
+    const QString folder = CreateDemoDatabase();
+    const QString question =
+        QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
+    auto exitItem = [] { MainForm->FileExitItem->trigger(); };
+    auto closeBox = [] { MainForm->windowHandle()->close(); };
+    const struct {
+        const char* name;
+        bool newConclusion; // else typed onto the end of the first one
+        std::function<void()> close;
+        std::vector<TModalResult> answers;
+        const char* typed;
+        bool stored;
+    } cases[] = {
+        {"new, Saír, Yes", true, exitItem, {mrYes}, "Derrame ligeiro.", true},
+        {"new, close box, No", true, closeBox, {mrNo}, "Nunca gravada.", false},
+        {"edited, close box, Yes", false, closeBox, {mrYes}, " Rever em 6 meses.", true},
+        {"edited, Saír, Cancel, then Saír and No",
+         false,
+         exitItem,
+         {mrCancel, mrNo},
+         " Cancelada.",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentRegistry::instance().Clear();
+        dialogs->Clear();
+        dialogs->SetModalLoop(true);
+        for (TModalResult answer : c.answers)
+            dialogs->Answer(answer);
+        steps.clear();
+        hung = false;
+        bool runningAfterCancel = false;
+        bool written = false;
+        const QString typed = QString::fromUtf8(c.typed);
+        const int exitCode = Start({}, [&] {
+            // An exam of today, left unchanged, and the conclusions window.
+            ASSERT_TRUE(DataModule1->TablePac->Locate(
+                QStringLiteral("NOME"), QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"), 0));
+            MainForm->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+            QTest::keyClick(MainForm, Qt::Key_F8);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(FormConc));
+            if (c.newConclusion)
+                QTest::mouseClick(FormConc->DBNavigator1->Button(nbInsert), Qt::LeftButton);
+            QTest::mouseClick(FormConc->PreConclusao->viewport(), Qt::LeftButton);
+            QTest::keyClick(FormConc->PreConclusao, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(FormConc->PreConclusao, typed);
+            written = DataModule1->TableConc->Editing() &&
+                      DataModule1->TableEco->State() == TDataSetState::dsEdit;
+            c.close();
+            if (MainForm && MainForm->isVisible()) {
+                runningAfterCancel = true;
+                // What was typed is still there.
+                EXPECT_TRUE(FormConc->PreConclusao->Text().endsWith(typed));
+                c.close();
+            }
+        });
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(written);
+        EXPECT_FALSE(hung) << "the program went on after its main window closed";
+        EXPECT_EQ(runningAfterCancel, c.answers.size() == 2);
+        EXPECT_EQ(dialogs->Texts(), std::vector<QString>(c.answers.size(), question));
+        EXPECT_EQ(StoredDatabase(folder)
+                      .Value("select count(*) from conclusao where Descricao like ?",
+                             {QStringLiteral("%") + typed + QStringLiteral("%")})
+                      .toInt(),
+                  c.stored ? 1 : 0);
+        EXPECT_EQ(Application, nullptr);
+    }
+}
+
 TEST_F(ProgramMainTest, ClosingTheMainWindowDuringAPreviewEndsTheProgram) {
     CreateDemoDatabase();
     bool previewShown = false;

@@ -288,6 +288,46 @@ TEST_F(TemplatesPageTest, DeleteAsksAndOnlyOkRemovesWhileExamsKeepTheNumber) {
     EXPECT_TRUE(MainForm->DBLookupComboBox2->Text().isEmpty());
 }
 
+// The exam page shows what the types table now holds, and the templates
+// page stays on the row its delete left it on.
+TEST_F(TemplatesPageTest, DeletingTheCurrentExamsTypeTakesItsNameOffTheExamPage) {
+    ShowPage(MainForm->TabSheet1);
+    GoToPatient(QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
+    const QString id = DataModule1->TableEcoModoD->AsString();
+    ASSERT_FALSE(id.isEmpty());
+    TDBLookupComboBox* list = MainForm->DBLookupComboBox2;
+    const QString name =
+        Stored(QStringLiteral("select Tipo from tipoexame where Id = %1").arg(id)).toString();
+    ASSERT_EQ(list->Text(), name);
+
+    // Another type deleted first: the exam's type keeps its name.
+    ShowPage(MainForm->TabSheet2);
+    ASSERT_EQ(CurrentId(), id);
+    Press(Navigator(), Types()->RecNo() > 1 ? nbPrior : nbNext);
+    ASSERT_NE(CurrentId(), id);
+    dialogs->Answer(mrOk);
+    Press(Navigator(), nbDelete);
+    ASSERT_EQ(dialogs->Texts(), std::vector<QString>{QStringLiteral("Delete record?")});
+    EXPECT_EQ(list->Text(), name);
+
+    // Then the exam's own type.
+    ASSERT_TRUE(Types()->Locate(QStringLiteral("Id"), id.toInt(), 0));
+    dialogs->Answer(mrOk);
+    Press(Navigator(), nbDelete);
+    ASSERT_EQ(dialogs->Boxes().size(), 2u);
+    ASSERT_NE(CurrentId(), id);
+    const QString shownId = CurrentId();
+    const QString shownName = MainForm->DBEdit9->text();
+    EXPECT_TRUE(list->Text().isEmpty()) << list->Text().toStdString();
+    EXPECT_EQ(DataModule1->TableEcoModoD->AsString(), id); // the exam keeps its number
+    // The templates page did not move under the user.
+    EXPECT_EQ(CurrentId(), shownId);
+    EXPECT_EQ(MainForm->DBEdit9->text(), shownName);
+    ShowPage(MainForm->TabSheet1);
+    EXPECT_TRUE(list->Text().isEmpty());
+    EXPECT_EQ(CurrentId(), shownId);
+}
+
 TEST_F(TemplatesPageTest, APastedNameKeepsItsFirst255CharactersAndItsCase) {
     QString name = QStringLiteral("Ecocardiograma Transesofágico ");
     while (name.size() < 300)

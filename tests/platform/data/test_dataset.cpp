@@ -1,5 +1,7 @@
 #include "DataFixture.h"
 
+#include <functional>
+
 namespace {
 
 using DataSetTest = DataFixture;
@@ -191,6 +193,91 @@ TEST_F(DataSetTest, FilterAndReadOnlyHideAndProtectRows) {
               QStringLiteral("TableMed: Cannot modify a read-only dataset"));
     EXPECT_EQ(ErrorOf([&] { med.Delete(); }),
               QStringLiteral("TableMed: Cannot modify a read-only dataset"));
+}
+
+// The engine may accept a statement and fail only while it reads the first
+// row: the data set is then not open, for any kind of data set, and opens
+// once the cause is gone.
+TEST_F(DataSetTest, AFailureWhileTheFirstRowIsReadLeavesTheDataSetClosed) {
+    TQuery query(nullptr, QStringLiteral("Query1"));
+    query.DatabaseName = QStringLiteral("DB");
+    query.SetSQL(QStringLiteral("select NF, NOME from paciente where NOME like :pattern"));
+    TTable med(nullptr, QStringLiteral("TableMed"));
+    med.DatabaseName = QStringLiteral("DB");
+    med.TableName = QStringLiteral("Medico.DB");
+    new TStringField(&med, QStringLiteral("TableMedNOME"), QStringLiteral("NOME"), 50);
+    // Past the engine's limit on a LIKE pattern, and arithmetic past its integers.
+    const QString tooLong(50001, QLatin1Char('%'));
+    const struct {
+        TDataSet* dataSet;
+        std::function<void()> breakIt, mendIt;
+        const char* error;
+    } cases[] = {
+        {&query, [&] { query.Params[0].SetAsString(tooLong); },
+         [&] { query.Params[0].SetAsString(QStringLiteral("%")); }, "pattern too complex"},
+        {&med,
+         [&] {
+             med.Filter = QStringLiteral("abs(-9223372036854775807 - 1) > 0");
+             med.Filtered = true;
+         },
+         [&] { med.Filtered = false; }, "integer overflow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataSet->Name().toStdString());
+        TDataSource source(nullptr, QStringLiteral("Source"));
+        source.SetDataSet(c.dataSet);
+        struct : TDataLink {
+            int changes = 0;
+            void ActiveChanged() override { ++changes; }
+        } link;
+        link.SetDataSource(&source);
+        link.changes = 0;
+        c.breakIt();
+        const QString error = ErrorOf([&] { c.dataSet->Open(); });
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        EXPECT_FALSE(c.dataSet->Active());
+        EXPECT_EQ(c.dataSet->State(), TDataSetState::dsInactive);
+        EXPECT_EQ(source.State(), TDataSetState::dsInactive);
+        EXPECT_FALSE(link.Active());
+        EXPECT_EQ(link.changes, 0);
+        EXPECT_EQ(ErrorOf([&] { c.dataSet->First(); }),
+                  c.dataSet->Name() +
+                      QStringLiteral(": Cannot perform this operation on a closed dataset"));
+
+        c.mendIt();
+        c.dataSet->Open();
+        EXPECT_TRUE(c.dataSet->Active());
+        EXPECT_FALSE(c.dataSet->IsEmpty());
+        EXPECT_EQ(link.changes, 1);
+        c.dataSet->Close();
+    }
+}
+
+TEST_F(DataSetTest, LookupReadsAnotherRowWithoutMovingOrSettling) {
+    pac->Open();
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0));
+    pac->Edit();
+    nome->SetAsString(QStringLiteral("SILVA SANTOS"));
+    const int row = pac->RecNo();
+    const int bruno = FileValue("select NF from paciente where NOME = 'bruno'").toInt();
+    const int silva = nf->AsInteger();
+    EXPECT_EQ(pac->Lookup(QStringLiteral("nf"), bruno, QStringLiteral("NOME")).toString(),
+              QStringLiteral("bruno"));
+    // The pending row as it is being edited.
+    EXPECT_EQ(pac->Lookup(QStringLiteral("NF"), silva, QStringLiteral("NOME")).toString(),
+              QStringLiteral("SILVA SANTOS"));
+    for (const QVariant& missing :
+         {QVariant(999), QVariant(1.5), QVariant(QStringLiteral("x")), QVariant()})
+        EXPECT_TRUE(pac->Lookup(QStringLiteral("NF"), missing, QStringLiteral("NOME")).isNull())
+            << missing.toString().toStdString();
+    EXPECT_EQ(pac->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(pac->RecNo(), row);
+    EXPECT_EQ(FileValue("select count(*) from paciente where NOME = 'SILVA SANTOS'"),
+              QStringLiteral("0"));
+    pac->Cancel();
+    pac->Close();
+    EXPECT_EQ(ErrorOf([&] { pac->Lookup(QStringLiteral("NF"), bruno, QStringLiteral("NOME")); }),
+              QStringLiteral("TablePac: Cannot perform this operation on a closed dataset"));
 }
 
 TEST_F(DataSetTest, LocateComparesEachKindAsTheFieldDoes) {

@@ -4,6 +4,9 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Printer.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PrintSetupDialog.h"
+#include "support/PrintedPages.h"
+#include "support/PrivateCups.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -11,13 +14,17 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +32,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <limits>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -365,6 +374,120 @@ TEST_F(BackendTest, PrinterSetupInThePreviewStaysWithTheReport) {
     };
     EXPECT_FALSE(rep.PrinterSetup());
     EXPECT_EQ(rep.PrinterSettings.Copies, 3);
+}
+
+// Which laid-out page each printed page shows: the one whose lines end where
+// the printed page's do.
+std::vector<int> PagesShown(const QList<QImage>& printed, const report::PreparedReport& laidOut,
+                            int dpi) {
+    std::vector<std::vector<int>> ours;
+    for (const Page& page : laidOut.pages)
+        ours.push_back(LineEnds(report::RenderPage(page, dpi)));
+    std::vector<int> shown;
+    for (const QImage& image : printed) {
+        const std::vector<int> ends = LineEnds(image);
+        int best = -1, bestDistance = std::numeric_limits<int>::max();
+        for (int i = 0; i < static_cast<int>(ours.size()); ++i) {
+            if (ours[i].size() != ends.size())
+                continue;
+            int distance = 0;
+            for (std::size_t line = 0; line < ends.size(); ++line)
+                distance = std::max(distance, std::abs(ours[i][line] - ends[line]));
+            if (distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        // Glyphs come out a little heavier through the print filters.
+        shown.push_back(bestDistance <= dpi / 10 ? best : -1);
+    }
+    return shown;
+}
+
+// The set-up the preview offers is the program's own, with a page range; its
+// choices reach the job on the system's printer.
+TEST_F(BackendTest, ThePreviewsSetUpSendsTheChosenCopiesAndPagesToThePrinter) {
+    REQUIRE_PDFTOTEXT(); // poppler-utils draw the printed pages too
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a private CUPS scheduler with a cups-pdf queue needs root";
+    // Lines of lengths that differ from page to page.
+    QStringList lines;
+    for (int i = 1; i <= 220; ++i)
+        lines << QStringLiteral("Linha %1 %2")
+                     .arg(i)
+                     .arg(QString((i * 7) % 13 * 3, QLatin1Char('m')));
+    module.SetExam({5, 3500, 52, EncodeDate(2024, 11, 4), lines.join(QLatin1Char('\n')), 1});
+    rep.ShowProgress = false;
+    const report::PreparedReport laidOut = rep.Prepare();
+    ASSERT_GE(laidOut.pages.size(), 4u);
+    // Each page is told from the others.
+    QList<QImage> drawn;
+    std::vector<int> each;
+    for (const Page& page : laidOut.pages) {
+        each.push_back(static_cast<int>(drawn.size()));
+        drawn << report::RenderPage(page, 100);
+    }
+    ASSERT_EQ(PagesShown(drawn, laidOut, 100), each);
+
+    PrivateCups cups(true);
+    ASSERT_TRUE(cups.Started()) << cups.Error().toStdString();
+    rep.SetPrinterSystem(std::make_shared<TQRPrinterSystem>());
+    SetDialogService(nullptr); // the set-up on the screen
+    QStringList choices;
+    bool ours = false;
+    PreviewWithUser([&](TQRPreview* window) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                ours = qobject_cast<TPrintSetupDialog*>(dialog) != nullptr;
+                auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("Copies"));
+                auto* some = dialog->findChild<QRadioButton*>(QStringLiteral("SomePages"));
+                auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("FromPage"));
+                auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("ToPage"));
+                auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("OkButton"));
+                if (!ours || !copies || !some || !from || !to || !ok) {
+                    ADD_FAILURE() << "not the program's set-up with a page range";
+                    dialog->reject();
+                    return;
+                }
+                for (QRadioButton* choice : dialog->findChildren<QRadioButton*>())
+                    choices << choice->text();
+                choices << dialog->findChild<QGroupBox*>(QStringLiteral("PageRange"))->title();
+                EXPECT_FALSE(from->isEnabled());
+                const auto retype = [](QSpinBox* spin, const char* text) {
+                    spin->setFocus();
+                    spin->selectAll();
+                    QTest::keyClicks(spin, QString::fromLatin1(text));
+                };
+                retype(copies, "2");
+                QTest::mouseClick(some, Qt::LeftButton);
+                EXPECT_TRUE(from->isEnabled());
+                retype(from, "2");
+                retype(to, "3");
+                QTest::mouseClick(ok, Qt::LeftButton);
+            },
+            Qt::QueuedConnection);
+        window->findChild<QAction*>(QStringLiteral("actionPrinterSetup"))->trigger();
+        window->findChild<QAction*>(QStringLiteral("actionPrint"))->trigger();
+        window->close();
+    });
+    EXPECT_TRUE(ours);
+    EXPECT_EQ(choices, QStringList({QStringLiteral("&Vertical"), QStringLiteral("&Horizontal"),
+                                    QStringLiteral("Tod&as"), QStringLiteral("&De:"),
+                                    QStringLiteral("Páginas")}));
+    // The choices stay with the report.
+    EXPECT_EQ(rep.PrinterSettings.Copies, 2);
+    EXPECT_EQ(rep.PrinterSettings.FirstPage, 2);
+    EXPECT_EQ(rep.PrinterSettings.LastPage, 3);
+    EXPECT_EQ(rep.PrinterSettings.PrinterName, QStringLiteral("PDF"));
+
+    const QStringList pdfs = cups.WaitForPdfs(1);
+    ASSERT_EQ(pdfs.size(), 1);
+    // Pages 2 and 3, twice.
+    EXPECT_EQ(PagesShown(RasterizePdfPages(pdfs.front(), 100), laidOut, 100),
+              (std::vector<int>{1, 2, 1, 2}));
 }
 
 TEST_F(BackendTest, PreviewLoadsSavedPages) {

@@ -80,6 +80,35 @@ TEST_F(DBLookupTest, ANewKeyLocatesTheListTableAndAnUnknownOneLeavesIt) {
     EXPECT_EQ(doctors->index(1, 0).data().toString(), QStringLiteral("DR. LIMA"));
 }
 
+// The list table's rows change under the list (another control deletes or
+// renames one): the list shows what the table now holds, and the list table
+// stays where that control left it.
+TEST_F(DBLookupTest, AListRowDeletedOrRenamedElsewhereShowsWhatTheTableNowHolds) {
+    ASSERT_EQ(type->Text(), QStringLiteral("Eco fetal"));
+    const QVariant shownId = tipoId->Value();
+    // Another row renamed and deleted: the shown name stays.
+    tipo->First();
+    ASSERT_NE(tipoId->Value(), shownId);
+    tipo->Edit();
+    tipoTipo->SetAsString(QStringLiteral("Outro"));
+    tipo->Post();
+    tipo->Delete();
+    EXPECT_EQ(type->Text(), QStringLiteral("Eco fetal"));
+    // The shown row renamed while the table stands elsewhere, then deleted.
+    const QString elsewhere = TypeRow();
+    ASSERT_EQ(shownId.toInt(), 3);
+    Exec("UPDATE tipo SET Tipo = 'Eco fetal 2' WHERE Id = 3"); // by another program
+    tipo->Refresh();
+    EXPECT_EQ(type->Text(), QStringLiteral("Eco fetal 2"));
+    EXPECT_EQ(TypeRow(), elsewhere);
+    ASSERT_TRUE(tipo->Locate(QStringLiteral("Id"), shownId, 0));
+    tipo->Delete();
+    const QString after = TypeRow();
+    EXPECT_EQ(type->Text(), QString());
+    EXPECT_EQ(TypeRow(), after);
+    EXPECT_EQ(modoD->Value(), shownId.toString()); // the exam keeps its key
+}
+
 TEST_F(DBLookupTest, DroppingDownLocatesTheKeyOrTheFirstRow) {
     const struct {
         const char* name;

@@ -1,17 +1,21 @@
 #include "UiFixture.h"
 
 #include "platform/ui/PrintSetupDialog.h"
+#include "support/PrivateCups.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -274,6 +278,55 @@ TEST_F(ScreenDialogsTest, PrintDialogOffersNoRangeSelectionOrFile) {
     EXPECT_TRUE(inspected);
     EXPECT_EQ(printer.copyCount(), 3);
     delete poll;
+}
+
+// Where the page range is offered, it reads the printer's range and gives it
+// back in order: all pages, or from one page to another.
+TEST_F(ScreenDialogsTest, ThePageRangeWhereOfferedKeepsThePrintersRangeInOrder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a private CUPS scheduler with a cups-pdf queue needs root";
+    PrivateCups cups(true);
+    ASSERT_TRUE(cups.Started()) << cups.Error().toStdString();
+    QPrinter printer;
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(3, 5);
+    {
+        TPrintSetupDialog dialog(&printer, nullptr, true);
+        auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("AllPages"));
+        auto* some = dialog.findChild<QRadioButton*>(QStringLiteral("SomePages"));
+        auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("FromPage"));
+        auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("ToPage"));
+        ASSERT_TRUE(all && some && from && to);
+        EXPECT_TRUE(some->isChecked());
+        EXPECT_EQ(from->value(), 3);
+        EXPECT_EQ(to->value(), 5);
+        // A first page past the last moves the last along, and back.
+        from->setFocus();
+        from->selectAll();
+        QTest::keyClicks(from, QStringLiteral("7"));
+        EXPECT_EQ(to->value(), 7);
+        to->setFocus();
+        to->selectAll();
+        QTest::keyClicks(to, QStringLiteral("6"));
+        EXPECT_EQ(from->value(), 6);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OkButton")),
+                          Qt::LeftButton);
+    }
+    EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+    EXPECT_EQ(printer.fromPage(), 6);
+    EXPECT_EQ(printer.toPage(), 6);
+    {
+        TPrintSetupDialog dialog(&printer, nullptr, true);
+        auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("AllPages"));
+        QTest::mouseClick(all, Qt::LeftButton);
+        EXPECT_FALSE(dialog.findChild<QSpinBox*>(QStringLiteral("FromPage"))->isEnabled());
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OkButton")),
+                          Qt::LeftButton);
+    }
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+    // Without the offer there is no range to set.
+    TPrintSetupDialog plain(&printer);
+    EXPECT_EQ(plain.findChild<QGroupBox*>(QStringLiteral("PageRange")), nullptr);
 }
 
 } // namespace
