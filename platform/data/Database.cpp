@@ -1,6 +1,7 @@
 #include "platform/data/Database.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/data/Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,36 +94,37 @@ void TDatabase::Open() {
     } catch (const EDBEngineError& error) {
         fail(unusable, error);
     }
-    checkRequiredTables(*connection, path);
+    connection_ = std::move(connection);
+    fileName_ = path;
+    try {
+        checkTablesOpeningAtLoad();
+    } catch (const Exception& error) {
+        Close();
+        connectionError(AliasName, QStringLiteral("the file %1 is not this database (%2); "
+                                                  "nothing in it was changed")
+                                       .arg(path, error.Message));
+    }
     // Write-ahead log with full sync: a power cut loses at most the row being
     // stored and never damages the file; readers and the writer do not block.
     // A file that cannot be written keeps its journal mode.
     try {
-        connection->Exec(connection->ReadOnly()
-                             ? QStringLiteral("PRAGMA synchronous=FULL;")
-                             : QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"));
+        connection_->Exec(
+            connection_->ReadOnly()
+                ? QStringLiteral("PRAGMA synchronous=FULL;")
+                : QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"));
     } catch (const EDBEngineError& error) {
+        Close();
         fail(unusable, error);
     }
-    connection->AddCaseFoldFunction("ulmaro_fold");
-    connection_ = std::move(connection);
-    fileName_ = path;
+    connection_->AddCaseFoldFunction("ulmaro_fold");
 }
 
-void TDatabase::checkRequiredTables(const Connection& connection, const QString& path) const {
-    QStringList missing;
-    Statement find = connection.Prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
-    for (const QString& table : RequiredTables) {
-        find.Reset();
-        find.Bind(1, QFileInfo(table).fileName().section(QLatin1Char('.'), 0, 0));
-        if (!find.Step())
-            missing << table;
-    }
-    if (!missing.isEmpty())
-        connectionError(AliasName, QStringLiteral("the file %1 is not this database: it has no "
-                                                  "table %2; nothing in it was changed")
-                                       .arg(path, missing.join(QStringLiteral(", "))));
+void TDatabase::checkTablesOpeningAtLoad() const {
+    if (!parent())
+        return;
+    for (TTable* table : parent()->findChildren<TTable*>(QString(), Qt::FindDirectChildrenOnly))
+        if (table->ActiveAtLoad && !table->Active() && Find(table->DatabaseName) == this)
+            table->CheckFile();
 }
 
 bool TDatabase::ReadOnly() const {

@@ -25,10 +25,10 @@ public:
     QString DatabaseName() const { return databaseName_; }
     void SetDatabaseName(const QString& name);
     // Connects at load time when set before the layout finishes loading.
+    // The tables of the same layout that open at load are checked against
+    // the file first: a file on which one of them could not open is refused
+    // before anything in it is changed.
     bool ConnectedAtLoad = false;
-    // Table files that a database file must hold to be taken for this one;
-    // a file without them is refused before anything in it is changed.
-    QStringList RequiredTables;
 
     bool Connected() const { return connection_ != nullptr; }
     void SetConnected(bool connected);
@@ -57,7 +57,7 @@ public:
 private:
     friend class WriteTransaction;
     const Connection& connection() const;
-    void checkRequiredTables(const Connection& connection, const QString& path) const;
+    void checkTablesOpeningAtLoad() const;
 
     QString databaseName_;
     QString fileName_;

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "tools/DbAdmin.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -112,6 +113,15 @@ private:
     QString file_;
     bool applied_ = false;
 };
+
+QByteArray Digest(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result().toHex();
+}
 
 const QString kTecnicoStatement = QStringLiteral("alter table eco add tecnico integer");
 
@@ -428,31 +438,45 @@ TEST_F(DataModuleTest, ADatabaseMadeByAnotherToolStartsWithTheWarningsOfItsTable
 
 TEST_F(DataModuleTest, AFileThatIsNotOursIsRefusedUnchanged) {
     const QString file = QDir(folder).filePath("database.sqlite");
-    const std::function<void()> makers[] = {
-        [&] { QFile(file).open(QIODevice::WriteOnly); }, // zero bytes
-        [&] {
-            Exec(QStringLiteral("CREATE TABLE clientes (nome TEXT); "
-                                "INSERT INTO clientes VALUES ('outro programa')"));
-        },
+    const struct {
+        std::function<void()> make;
+        QString why;
+    } cases[] = {
+        {[&] { QFile(file).open(QIODevice::WriteOnly); }, // zero bytes
+         QStringLiteral("Table does not exist: TipoExame.db")},
+        {[&] {
+             Exec(QStringLiteral("CREATE TABLE clientes (nome TEXT); "
+                                 "INSERT INTO clientes VALUES ('outro programa')"));
+         },
+         QStringLiteral("Table does not exist: TipoExame.db")},
+        // Another program's table of the same name.
+        {[&] {
+             Exec(QStringLiteral("CREATE TABLE tipoexame (codigo INTEGER, descricao TEXT); "
+                                 "INSERT INTO tipoexame VALUES (1, 'outro programa')"));
+         },
+         QStringLiteral("TableTipoEx: Field 'Id' not found")},
+        {[&] {
+             Exec(QStringLiteral("CREATE TABLE tipoexame (Id TEXT, Tipo VARCHAR(255), "
+                                 "Relatorio TEXT); INSERT INTO tipoexame VALUES ('A', 'B', 'C')"));
+         },
+         QStringLiteral("TableTipoEx: Type mismatch for field 'Id'")},
     };
-    for (const auto& make : makers) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why.toStdString());
         QFile::remove(file);
-        make();
-        QFile before(file);
-        before.open(QIODevice::ReadOnly);
-        const QByteArray bytes = before.readAll();
-        before.close();
+        c.make();
+        const QByteArray digest = Digest(file);
         try {
             Create();
             ADD_FAILURE() << "a foreign file was opened";
         } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains(c.why)) << e.what();
             EXPECT_TRUE(e.Message.contains(QStringLiteral("nothing in it was changed")))
                 << e.what();
         }
-        QFile after(file);
-        after.open(QIODevice::ReadOnly);
-        EXPECT_EQ(after.readAll(), bytes);
-        EXPECT_FALSE(QFile::exists(file + "-wal"));
+        EXPECT_EQ(Digest(file), digest);
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(file + QLatin1String(side))) << side;
         EXPECT_TRUE(Texts().isEmpty());
     }
 }
