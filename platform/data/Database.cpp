@@ -4,14 +4,43 @@
 #include "platform/data/Table.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 QList<QPointer<TDatabase>>& sessionDatabases() {
     static QList<QPointer<TDatabase>> databases;
     return databases;
+}
+
+// How long a statement waits for another program's lock on the file.
+constexpr int kBusyTimeoutMs = 5000;
+// How often a lock that the engine does not wait for is tried again.
+constexpr int kLockRetryMs = 20;
+// How often the main file is brought up to date while a view of the file
+// that is still held stops it.
+constexpr int kCheckpointRetryMs = 250;
+
+// This process may write the file, its folder (where the engine makes its
+// side files) and each side file another program left; nothing is written.
+bool mayBeWritten(const QString& path) {
+    auto writable = [](const QString& file) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), W_OK, AT_EACCESS) == 0;
+    };
+    if (!writable(path) || !writable(QFileInfo(path).absolutePath()))
+        return false;
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+        const QString file = path + QLatin1String(side);
+        if (QFileInfo::exists(file) && !writable(file))
+            return false;
+    }
+    return true;
 }
 
 [[noreturn]] void connectionError(const QString& alias, const QString& reason) {
@@ -40,6 +69,8 @@ QString AliasFolder(const QString& alias) {
 
 TDatabase::TDatabase(QObject* owner, const QString& name) : TComponent(owner, name) {
     sessionDatabases().append(this);
+    checkpointRetry_.setInterval(kCheckpointRetryMs);
+    QObject::connect(&checkpointRetry_, &QTimer::timeout, this, [this] { checkpoint(); });
 }
 
 TDatabase::~TDatabase() {
@@ -80,22 +111,42 @@ void TDatabase::Open() {
     auto fail = [&](const QString& what, const EDBEngineError& error) {
         connectionError(AliasName, QStringLiteral("%1 (%2)").arg(what, error.Message));
     };
+    auto openConnection = [&](Connection::Mode mode) {
+        std::unique_ptr<Connection> connection;
+        try {
+            connection = std::make_unique<Connection>(path, mode, QString());
+        } catch (const EDBEngineError& error) {
+            fail(QStringLiteral("the database file %1 cannot be opened").arg(path), error);
+        }
+        connection->SetBusyTimeout(kBusyTimeoutMs);
+        // Only reads until the file is known to be ours: a file we refuse stays as it was.
+        try {
+            connection->Exec(QStringLiteral("PRAGMA schema_version;"));
+        } catch (const EDBEngineError& error) {
+            fail(QStringLiteral("the file %1 is not a usable database").arg(path), error);
+        }
+        return connection;
+    };
+    const bool mayWrite = mayBeWritten(path);
     std::unique_ptr<Connection> connection;
-    try {
-        connection = std::make_unique<Connection>(path, Connection::Mode::OpenExisting, QString());
-    } catch (const EDBEngineError& error) {
-        fail(QStringLiteral("the database file %1 cannot be opened").arg(path), error);
-    }
-    connection->SetBusyTimeout(5000);
-    const QString unusable = QStringLiteral("the file %1 is not a usable database").arg(path);
-    // Only reads until the file is known to be ours: a file we refuse stays as it was.
-    try {
-        connection->Exec(QStringLiteral("PRAGMA schema_version;"));
-    } catch (const EDBEngineError& error) {
-        fail(unusable, error);
+    if (mayWrite) {
+        connection = openConnection(Connection::Mode::OpenExisting);
+    } else {
+        try {
+            connection = openConnection(Connection::Mode::ReadOnly);
+        } catch (const EDatabaseError&) {
+            // A file in write-ahead-log mode needs its log beside it, which a
+            // read-only folder cannot take: without a log or a journal left
+            // by another program, the file alone is all there is to read.
+            if (QFileInfo::exists(path + QLatin1String("-wal")) ||
+                QFileInfo::exists(path + QLatin1String("-journal")))
+                throw;
+            connection = openConnection(Connection::Mode::ReadOnlyUnchanging);
+        }
     }
     connection_ = std::move(connection);
     fileName_ = path;
+    readOnly_ = !mayWrite || connection_->ReadOnly();
     try {
         checkTablesOpeningAtLoad();
     } catch (const Exception& error) {
@@ -104,17 +155,17 @@ void TDatabase::Open() {
                                                   "nothing in it was changed")
                                        .arg(path, error.Message));
     }
-    // Write-ahead log with full sync: a power cut loses at most the row being
-    // stored and never damages the file; readers and the writer do not block.
-    // A file that cannot be written keeps its journal mode.
     try {
-        connection_->Exec(
-            connection_->ReadOnly()
-                ? QStringLiteral("PRAGMA synchronous=FULL;")
-                : QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"));
+        if (!readOnly_)
+            switchToWriteAheadLog();
+        if (!readOnly_)
+            findWhetherWritingBegins();
+        connection_->Exec(QStringLiteral("PRAGMA synchronous=FULL;"));
+        if (!readOnly_)
+            keepMainFileWhole();
     } catch (const EDBEngineError& error) {
         Close();
-        fail(unusable, error);
+        fail(QStringLiteral("the file %1 is not a usable database").arg(path), error);
     }
     connection_->AddCaseFoldFunction("ulmaro_fold");
 }
@@ -127,10 +178,73 @@ void TDatabase::checkTablesOpeningAtLoad() const {
             table->CheckFile();
 }
 
+void TDatabase::switchToWriteAheadLog() {
+    // Write-ahead log with full sync: a power cut loses at most the row being
+    // stored and never damages the file, and a list read in one program
+    // never holds up a store in another.
+    // Another program's lock is waited for as long as any statement waits;
+    // the engine gives up at once when that program holds the write lock, so
+    // the switch is tried again until then. A file still locked keeps its
+    // journal and is written in it: only a write that then fails says so.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        connection_->SetBusyTimeout(std::max(0, kBusyTimeoutMs - int(waited.elapsed())));
+        try {
+            connection_->Exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
+            break;
+        } catch (const EDBEngineError& error) {
+            if (!error.InUse) {
+                readOnly_ = true; // the engine will not write the file
+                break;
+            }
+        }
+        if (waited.elapsed() >= kBusyTimeoutMs)
+            break;
+        QThread::msleep(kLockRetryMs);
+    }
+    connection_->SetBusyTimeout(kBusyTimeoutMs);
+}
+
+void TDatabase::findWhetherWritingBegins() {
+    // A write-ahead log or its index that cannot be written shows only when a
+    // write begins; beginning one writes nothing. A write lock held elsewhere
+    // says nothing about the file, so it is not waited for.
+    connection_->SetBusyTimeout(0);
+    try {
+        connection_->Exec(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK;"));
+    } catch (const EDBEngineError& error) {
+        connection_->ExecQuietly("ROLLBACK");
+        readOnly_ = !error.InUse;
+    }
+    connection_->SetBusyTimeout(kBusyTimeoutMs);
+}
+
+void TDatabase::keepMainFileWhole() {
+    Statement mode = connection_->Prepare(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode.Step() || mode.ColumnText(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return; // a rollback journal writes each commit into the main file itself
+    // A copy of the main file alone, as a backup takes it, holds every
+    // stored change: each commit is copied into it at once.
+    checkpointer_ = std::make_unique<Connection>(fileName_, Connection::Mode::OpenExisting);
+    checkpointer_->Exec(QStringLiteral("PRAGMA synchronous=FULL;"));
+    connection_->OnCommit([this] { checkpoint(); });
+    checkpoint(); // what a program that ended without closing left in the log
+}
+
+void TDatabase::checkpoint() noexcept {
+    if (!checkpointer_)
+        return;
+    // A view of the file still held, here or by another program, keeps the
+    // latest commits in the log; they are copied as soon as it ends.
+    if (checkpointer_->Checkpoint())
+        checkpointRetry_.stop();
+    else if (!checkpointRetry_.isActive())
+        checkpointRetry_.start();
+}
+
 bool TDatabase::ReadOnly() const {
-    if (!connection_)
-        return false;
-    return connection_->ReadOnly() || !QFileInfo(QFileInfo(fileName_).absolutePath()).isWritable();
+    return connection_ && readOnly_;
 }
 
 void TDatabase::CheckFileInPlace() const {
@@ -171,8 +285,12 @@ void WriteTransaction::Commit() {
 void TDatabase::Close() {
     if (!connection_)
         return;
+    checkpointRetry_.stop();
     connection_.reset();
+    // The last connection to close copies the log into the main file.
+    checkpointer_.reset();
     fileName_.clear();
+    readOnly_ = false;
 }
 
 const Connection& TDatabase::connection() const {

@@ -5,6 +5,7 @@
 #include "platform/data/Sqlite.h"
 
 #include <QHash>
+#include <QTimer>
 #include <memory>
 
 // The folder of an alias; throws EDatabaseError naming the alias when unknown.
@@ -42,7 +43,9 @@ public:
     bool InTransaction() const;
     void SetBusyTimeout(int milliseconds);
     QString FileName() const { return fileName_; }
-    // The file cannot be written (its permissions or its folder's).
+    // The file cannot be written, as found when it was opened: its
+    // permissions, its folder's, those of the engine's side files, or the
+    // engine's own refusal.
     bool ReadOnly() const;
     // Throws when the file the connection holds is no longer the one at its
     // path (moved or deleted while the program runs): a write would vanish.
@@ -58,10 +61,19 @@ private:
     friend class WriteTransaction;
     const Connection& connection() const;
     void checkTablesOpeningAtLoad() const;
+    void switchToWriteAheadLog();
+    void findWhetherWritingBegins();
+    void keepMainFileWhole();
+    void checkpoint() noexcept;
 
     QString databaseName_;
     QString fileName_;
     std::unique_ptr<Connection> connection_;
+    bool readOnly_ = false;
+    // A connection of its own that copies each commit into the main file:
+    // the program's connection may hold a view of the file that forbids it.
+    std::unique_ptr<Connection> checkpointer_;
+    QTimer checkpointRetry_;
 };
 
 // One write to the file: takes the write lock at once (waiting for another

@@ -3,6 +3,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 
+#include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 void ThrowSqliteError(sqlite3* db, int code, const QString& context) {
@@ -196,8 +198,23 @@ Connection::Connection(const QString& file, Mode mode)
     : Connection(file, mode, QStringLiteral("cannot open database %1").arg(file)) {}
 
 Connection::Connection(const QString& file, Mode mode, const QString& errorContext) {
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_, flags, nullptr);
+    int flags = SQLITE_OPEN_READWRITE;
+    QByteArray name = file.toUtf8();
+    switch (mode) {
+    case Mode::CreateNew:
+        flags |= SQLITE_OPEN_CREATE;
+        break;
+    case Mode::OpenExisting:
+        break;
+    case Mode::ReadOnly:
+        flags = SQLITE_OPEN_READONLY;
+        break;
+    case Mode::ReadOnlyUnchanging:
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() + "?immutable=1";
+        break;
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3* failed = db_;
         db_ = nullptr;
@@ -211,6 +228,8 @@ Connection::Connection(const QString& file, Mode mode, const QString& errorConte
 }
 
 Connection::~Connection() {
+    if (committed_)
+        sqlite3_wal_hook(db_, nullptr, nullptr);
     // Statements still held elsewhere are finalized by their owners; close_v2 waits for that.
     sqlite3_close_v2(db_);
 }
@@ -254,6 +273,24 @@ bool Connection::ReadOnly() const {
 bool Connection::FileMoved() const {
     int moved = 0;
     return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved;
+}
+
+bool Connection::Checkpoint() const noexcept {
+    int logFrames = 0, copiedFrames = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                             &copiedFrames);
+    return rc == SQLITE_OK && copiedFrames == logFrames;
+}
+
+void Connection::OnCommit(std::function<void()> committed) {
+    committed_ = std::make_unique<std::function<void()>>(std::move(committed));
+    sqlite3_wal_hook(
+        db_,
+        [](void* hook, sqlite3*, const char*, int) {
+            (*static_cast<std::function<void()>*>(hook))();
+            return SQLITE_OK;
+        },
+        committed_.get());
 }
 
 namespace {
