@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
                 dm->TableEcoPeso->SetAsInteger(3000 + run * 20 + step);
                 dm->TableEco->Post();
             }));
+            // The program returns to its events after each store, as after each click.
+            QCoreApplication::processEvents();
             const QByteArray weight = QByteArray::number(4000 + run * 20 + step);
             examStore.raw.push_back(timeMs([&] {
                 raw.steps(

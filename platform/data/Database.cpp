@@ -70,7 +70,10 @@ QString AliasFolder(const QString& alias) {
 TDatabase::TDatabase(QObject* owner, const QString& name) : TComponent(owner, name) {
     sessionDatabases().append(this);
     checkpointRetry_.setInterval(kCheckpointRetryMs);
-    QObject::connect(&checkpointRetry_, &QTimer::timeout, this, [this] { checkpoint(); });
+    QObject::connect(&checkpointRetry_, &QTimer::timeout, this, [this] { checkpoint(-1); });
+    mainFileSync_.setSingleShot(true);
+    mainFileSync_.setInterval(0);
+    QObject::connect(&mainFileSync_, &QTimer::timeout, this, [this] { syncMainFile(); });
 }
 
 TDatabase::~TDatabase() {
@@ -225,22 +228,62 @@ void TDatabase::keepMainFileWhole() {
     if (!mode.Step() || mode.ColumnText(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return; // a rollback journal writes each commit into the main file itself
     // A copy of the main file alone, as a backup takes it, holds every
-    // stored change: each commit is copied into it at once.
+    // stored change: each commit is copied into it at once. The copy waits
+    // for no disk: the log, already on disk, stays whole until it is.
     checkpointer_ = std::make_unique<Connection>(fileName_, Connection::Mode::OpenExisting);
-    checkpointer_->Exec(QStringLiteral("PRAGMA synchronous=FULL;"));
-    connection_->OnCommit([this] { checkpoint(); });
-    checkpoint(); // what a program that ended without closing left in the log
+    checkpointer_->Exec(QStringLiteral("PRAGMA synchronous=OFF;"));
+    logGuard_ = std::make_unique<Connection>(fileName_, Connection::Mode::OpenExisting);
+    mainFile_ = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_CLOEXEC);
+    connection_->OnCommit([this](int frames) { checkpoint(frames); });
+    checkpoint(-1); // what a program that ended without closing left in the log
 }
 
-void TDatabase::checkpoint() noexcept {
+void TDatabase::checkpoint(int committedFrames) noexcept {
     if (!checkpointer_)
         return;
+    // The main file reaches the disk before the log may be started over.
+    syncMainFile();
+    if (mainFileUnsynced_) {
+        checkpointRetry_.start();
+        return;
+    }
+    logGuard_->ExecQuietly("BEGIN; SELECT count(*) FROM sqlite_master;");
+    mainFileUnsynced_ = true;
+    // The frames up to our commit are on disk (its sync covered the whole
+    // log); another program's later ones, or any on a retry, may not be.
+    auto syncLog = [this] {
+        const int log = ::open(QFile::encodeName(fileName_ + QLatin1String("-wal")).constData(),
+                               O_RDONLY | O_CLOEXEC);
+        if (log >= 0) {
+            ::fdatasync(log);
+            ::close(log);
+        }
+    };
+    if (committedFrames < 0)
+        syncLog();
+    int copied = 0;
+    const bool whole = checkpointer_->Checkpoint(&copied);
+    if (committedFrames >= 0 && copied > committedFrames) {
+        syncLog();
+        syncMainFile();
+    } else {
+        mainFileSync_.start();
+    }
     // A view of the file still held, here or by another program, keeps the
     // latest commits in the log; they are copied as soon as it ends.
-    if (checkpointer_->Checkpoint())
+    if (whole)
         checkpointRetry_.stop();
     else if (!checkpointRetry_.isActive())
         checkpointRetry_.start();
+}
+
+void TDatabase::syncMainFile() noexcept {
+    if (!mainFileUnsynced_)
+        return;
+    if (::fdatasync(mainFile_) != 0)
+        return; // the log stays whole: it still holds what the disk lacks
+    logGuard_->ExecQuietly("COMMIT");
+    mainFileUnsynced_ = false;
 }
 
 bool TDatabase::ReadOnly() const {
@@ -286,9 +329,17 @@ void TDatabase::Close() {
     if (!connection_)
         return;
     checkpointRetry_.stop();
-    connection_.reset();
-    // The last connection to close copies the log into the main file.
+    mainFileSync_.stop();
+    syncMainFile();
+    logGuard_.reset();
     checkpointer_.reset();
+    if (mainFile_ >= 0)
+        ::close(mainFile_);
+    mainFile_ = -1;
+    mainFileUnsynced_ = false;
+    // The last connection to close copies the log into the main file, with
+    // the program's own sync.
+    connection_.reset();
     fileName_.clear();
     readOnly_ = false;
 }

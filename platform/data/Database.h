@@ -64,7 +64,8 @@ private:
     void switchToWriteAheadLog();
     void findWhetherWritingBegins();
     void keepMainFileWhole();
-    void checkpoint() noexcept;
+    void checkpoint(int committedFrames) noexcept;
+    void syncMainFile() noexcept;
 
     QString databaseName_;
     QString fileName_;
@@ -74,6 +75,13 @@ private:
     // the program's connection may hold a view of the file that forbids it.
     std::unique_ptr<Connection> checkpointer_;
     QTimer checkpointRetry_;
+    // The main file is put on disk just after a store returns, not within
+    // it; until then this connection's read keeps any writer from starting
+    // the log over, so the log still holds what the disk may lack.
+    std::unique_ptr<Connection> logGuard_;
+    int mainFile_ = -1;
+    bool mainFileUnsynced_ = false;
+    QTimer mainFileSync_;
 };
 
 // One write to the file: takes the write lock at once (waiting for another

@@ -275,19 +275,21 @@ bool Connection::FileMoved() const {
     return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved;
 }
 
-bool Connection::Checkpoint() const noexcept {
-    int logFrames = 0, copiedFrames = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames,
-                                             &copiedFrames);
-    return rc == SQLITE_OK && copiedFrames == logFrames;
+bool Connection::Checkpoint(int* copiedFrames) const noexcept {
+    int logFrames = 0, copied = 0;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (copiedFrames)
+        *copiedFrames = copied;
+    return rc == SQLITE_OK && copied == logFrames;
 }
 
-void Connection::OnCommit(std::function<void()> committed) {
-    committed_ = std::make_unique<std::function<void()>>(std::move(committed));
+void Connection::OnCommit(std::function<void(int frames)> committed) {
+    committed_ = std::make_unique<std::function<void(int)>>(std::move(committed));
     sqlite3_wal_hook(
         db_,
-        [](void* hook, sqlite3*, const char*, int) {
-            (*static_cast<std::function<void()>*>(hook))();
+        [](void* hook, sqlite3*, const char*, int frames) {
+            (*static_cast<std::function<void(int)>*>(hook))(frames);
             return SQLITE_OK;
         },
         committed_.get());

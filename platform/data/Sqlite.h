@@ -82,18 +82,20 @@ public:
     bool FileMoved() const;
     // Copies what the write-ahead log holds into the main file as far as no
     // reader's older view of the file needs it, without waiting; true when
-    // the main file alone then holds every committed change.
-    bool Checkpoint() const noexcept;
+    // the main file alone then holds every committed change. `copiedFrames`
+    // receives how far into the log the main file now holds.
+    bool Checkpoint(int* copiedFrames = nullptr) const noexcept;
     // Called after each transaction this connection commits to a file in
-    // write-ahead-log mode; it must not throw.
-    void OnCommit(std::function<void()> committed);
+    // write-ahead-log mode, with the number of frames the log then holds;
+    // it must not throw.
+    void OnCommit(std::function<void(int frames)> committed);
     // A one-argument SQL function `name` that folds text's case beyond ASCII
     // (accented letters), for comparisons that ignore case; null stays null.
     void AddCaseFoldFunction(const char* name);
 
 private:
     sqlite3* db_ = nullptr;
-    std::unique_ptr<std::function<void()>> committed_;
+    std::unique_ptr<std::function<void(int)>> committed_;
 };
 
 // The engine's parameters for marker tokens taken from a statement, in

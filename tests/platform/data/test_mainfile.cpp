@@ -55,4 +55,29 @@ TEST_F(MainFileTest, EveryWriteOfTheConnectionIsInTheMainFileAlone) {
               (QStringList{QStringLiteral("3501"), QStringLiteral("4101")}));
 }
 
+TEST_F(MainFileTest, TheLogIsNotStartedOverBeforeTheMainFileIsOnDisk) {
+    pac->Open();
+    exam->Open();
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    exam->Edit();
+    peso->SetAsInteger(3600);
+    exam->Post();
+    // Frames in the log after another program's change, the main file
+    // brought up to date by it.
+    StoredDatabase other(folder);
+    auto framesAfterAChange = [&] {
+        other.Exec(QStringLiteral("UPDATE medico SET NOME = NOME || '.'"));
+        const QList<QVariant> result =
+            other.Rows(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).value(0);
+        return result.value(1).toInt();
+    };
+    // Before the program returns to its events, the store's copy in the
+    // main file may not be on disk yet: the change goes after it in the log.
+    const int whileCopyPending = framesAfterAChange();
+    QCoreApplication::processEvents();
+    framesAfterAChange();
+    // Once it is on disk, the log starts over.
+    EXPECT_LT(framesAfterAChange(), whileCopyPending);
+}
+
 } // namespace
