@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         rows.push_back(bench::Row{what, {}, {}});
     rows.push_back(bench::Row{"Locate by accented name prefix", {}, {}});
     bench::Row examStore{"store an edited exam (weight changed)", {}, {}};
+    bench::Row examStoreAndEvents{"  the same, with the events that follow it", {}, {}};
     // Beginnings of names as a user types them, one that no name has; with accents.
     const QStringList prefixes = {QStringLiteral("mar"),   QStringLiteral("JOS"),
                                   QStringLiteral("ana s"), QStringLiteral("Ri"),
@@ -146,13 +147,18 @@ int main(int argc, char** argv) {
         dm->TableEco->Insert();
         dm->TableEco->Post();
         for (int step = 0; step < 20; ++step) {
-            examStore.ours.push_back(timeMs([&] {
-                dm->TableEco->Edit();
-                dm->TableEcoPeso->SetAsInteger(3000 + run * 20 + step);
-                dm->TableEco->Post();
+            // The program returns to its events after each store, as after
+            // each click; what it does there for the store is counted apart.
+            double stored = 0;
+            examStoreAndEvents.ours.push_back(timeMs([&] {
+                stored = timeMs([&] {
+                    dm->TableEco->Edit();
+                    dm->TableEcoPeso->SetAsInteger(3000 + run * 20 + step);
+                    dm->TableEco->Post();
+                });
+                QCoreApplication::processEvents();
             }));
-            // The program returns to its events after each store, as after each click.
-            QCoreApplication::processEvents();
+            examStore.ours.push_back(stored);
             const QByteArray weight = QByteArray::number(4000 + run * 20 + step);
             examStore.raw.push_back(timeMs([&] {
                 raw.steps(
@@ -160,6 +166,7 @@ int main(int argc, char** argv) {
                         "update eco set Peso = ?1 where rowid = (select max(rowid) from eco)"),
                     {weight});
             }));
+            examStoreAndEvents.raw.push_back(examStore.raw.back());
         }
 
         TQuery list(nullptr, QStringLiteral("QueryPesq1"));
@@ -226,6 +233,7 @@ int main(int argc, char** argv) {
                 firstScreenRows);
     rows.insert(rows.begin(), startUp);
     rows.push_back(examStore);
+    rows.push_back(examStoreAndEvents);
     bench::PrintRows(rows);
     return 0;
 }

@@ -233,7 +233,6 @@ void TDatabase::keepMainFileWhole() {
     checkpointer_ = std::make_unique<Connection>(fileName_, Connection::Mode::OpenExisting);
     checkpointer_->Exec(QStringLiteral("PRAGMA synchronous=OFF;"));
     logGuard_ = std::make_unique<Connection>(fileName_, Connection::Mode::OpenExisting);
-    mainFile_ = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_CLOEXEC);
     connection_->OnCommit([this](int frames) { checkpoint(frames); });
     checkpoint(-1); // what a program that ended without closing left in the log
 }
@@ -280,7 +279,7 @@ void TDatabase::checkpoint(int committedFrames) noexcept {
 void TDatabase::syncMainFile() noexcept {
     if (!mainFileUnsynced_)
         return;
-    if (::fdatasync(mainFile_) != 0)
+    if (!checkpointer_->SyncMainFile())
         return; // the log stays whole: it still holds what the disk lacks
     logGuard_->ExecQuietly("COMMIT");
     mainFileUnsynced_ = false;
@@ -333,9 +332,6 @@ void TDatabase::Close() {
     syncMainFile();
     logGuard_.reset();
     checkpointer_.reset();
-    if (mainFile_ >= 0)
-        ::close(mainFile_);
-    mainFile_ = -1;
     mainFileUnsynced_ = false;
     // The last connection to close copies the log into the main file, with
     // the program's own sync.

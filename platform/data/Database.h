@@ -79,7 +79,6 @@ private:
     // it; until then this connection's read keeps any writer from starting
     // the log over, so the log still holds what the disk may lack.
     std::unique_ptr<Connection> logGuard_;
-    int mainFile_ = -1;
     bool mainFileUnsynced_ = false;
     QTimer mainFileSync_;
 };

@@ -284,6 +284,14 @@ bool Connection::Checkpoint(int* copiedFrames) const noexcept {
     return rc == SQLITE_OK && copied == logFrames;
 }
 
+bool Connection::SyncMainFile() const noexcept {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
 void Connection::OnCommit(std::function<void(int frames)> committed) {
     committed_ = std::make_unique<std::function<void(int)>>(std::move(committed));
     sqlite3_wal_hook(

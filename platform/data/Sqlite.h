@@ -85,6 +85,8 @@ public:
     // the main file alone then holds every committed change. `copiedFrames`
     // receives how far into the log the main file now holds.
     bool Checkpoint(int* copiedFrames = nullptr) const noexcept;
+    // Puts what was written to the main file on the disk; false when it failed.
+    bool SyncMainFile() const noexcept;
     // Called after each transaction this connection commits to a file in
     // write-ahead-log mode, with the number of frames the log then holds;
     // it must not throw.
