@@ -698,26 +698,32 @@ TEST_F(DataModuleTest, StartUpWaitsForAReaderInRollbackModeAndThenSwitchesTheFil
               QStringLiteral("wal"));
 }
 
-TEST_F(DataModuleTest, AFileThatAnotherProgramWritesThroughStartUpOpensAsItIsAndStoresOnceFree) {
-    CreateDatabase();
-    Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    auto other = std::make_unique<StoredDatabase>(folder);
-    other->Exec(
-        QStringLiteral("BEGIN IMMEDIATE; INSERT INTO medico (NOME, ACTIVO) VALUES ('X', 1)"));
-    TDataModule1* dm = Create();
-    EXPECT_TRUE(Texts().isEmpty());
-    EXPECT_TRUE(dm->TablePac->Active());
-    EXPECT_TRUE(dm->TableEco->Active());
-    other->Exec(QStringLiteral("COMMIT"));
-    other.reset();
-    AddPatient(QStringLiteral("ANA"), 100);
-    StoreExam(3500);
-    EXPECT_TRUE(Texts().isEmpty());
-    EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, "SELECT Peso FROM eco"),
-              QStringList{QStringLiteral("3500")});
-    // Written in its own journal; the next start switches it.
-    EXPECT_EQ(StoredDatabase(folder).Value(QStringLiteral("PRAGMA journal_mode")).toString(),
-              QStringLiteral("delete"));
+TEST_F(DataModuleTest, AFileThatAnotherProgramHoldsThroughStartUpOpensAsItIsAndStoresOnceFree) {
+    // Another program in rollback-journal mode, writing or reading.
+    for (const char* held : {"BEGIN IMMEDIATE; INSERT INTO medico (NOME, ACTIVO) VALUES ('X', 1)",
+                             "BEGIN; SELECT count(*) FROM medico"}) {
+        SCOPED_TRACE(held);
+        module.reset();
+        QDir(folder).removeRecursively();
+        CreateDatabase();
+        Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        auto other = std::make_unique<StoredDatabase>(folder);
+        other->Exec(QString::fromLatin1(held));
+        TDataModule1* dm = Create();
+        EXPECT_TRUE(Texts().isEmpty());
+        EXPECT_TRUE(dm->TablePac->Active());
+        EXPECT_TRUE(dm->TableEco->Active());
+        other->Exec(QStringLiteral("COMMIT"));
+        other.reset();
+        AddPatient(QStringLiteral("ANA"), 100);
+        StoreExam(3500);
+        EXPECT_TRUE(Texts().isEmpty());
+        EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, "SELECT Peso FROM eco"),
+                  QStringList{QStringLiteral("3500")});
+        // Written in its own journal; the next start switches it.
+        EXPECT_EQ(StoredDatabase(folder).Value(QStringLiteral("PRAGMA journal_mode")).toString(),
+                  QStringLiteral("delete"));
+    }
 }
 
 } // namespace
