@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
           "search window, empty text: first screen", "store an edited patient (row checked first)"})
         rows.push_back(bench::Row{what, {}, {}});
     rows.push_back(bench::Row{"Locate by accented name prefix", {}, {}});
+    bench::Row examStore{"store an edited exam (weight changed)", {}, {}};
+    bench::Row examStoreAndEvents{"  the same, with the events that follow it", {}, {}};
     // Beginnings of names as a user types them, one that no name has; with accents.
     const QStringList prefixes = {QStringLiteral("mar"),   QStringLiteral("JOS"),
                                   QStringLiteral("ana s"), QStringLiteral("Ri"),
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
         }));
         Raw raw(file);
         raw.steps(QStringLiteral("select count(*) from medico")); // a connection in use
+        raw.steps(QStringLiteral("PRAGMA synchronous=FULL"));     // waits for the disk as we do
         // Positions are known once the rest of the keys is read, after the first screen.
         while (!dm->TablePac->AllRowsFetched())
             QCoreApplication::processEvents();
@@ -138,6 +141,34 @@ int main(int argc, char** argv) {
                           {nf}, 1);
             }));
         }
+        // An exam of today (older ones cannot be changed) with its weight
+        // edited and stored, as the entry page stores it, while no list holds
+        // a snapshot of the file.
+        dm->TableEco->Insert();
+        dm->TableEco->Post();
+        for (int step = 0; step < 20; ++step) {
+            // The program returns to its events after each store, as after
+            // each click; what it does there for the store is counted apart.
+            double stored = 0;
+            examStoreAndEvents.ours.push_back(timeMs([&] {
+                stored = timeMs([&] {
+                    dm->TableEco->Edit();
+                    dm->TableEcoPeso->SetAsInteger(3000 + run * 20 + step);
+                    dm->TableEco->Post();
+                });
+                QCoreApplication::processEvents();
+            }));
+            examStore.ours.push_back(stored);
+            const QByteArray weight = QByteArray::number(4000 + run * 20 + step);
+            examStore.raw.push_back(timeMs([&] {
+                raw.steps(
+                    QStringLiteral(
+                        "update eco set Peso = ?1 where rowid = (select max(rowid) from eco)"),
+                    {weight});
+            }));
+            examStoreAndEvents.raw.push_back(examStore.raw.back());
+        }
+
         TQuery list(nullptr, QStringLiteral("QueryPesq1"));
         list.DatabaseName = QStringLiteral("BDC");
         list.SetSQL(ExamsListStatement());
@@ -163,7 +194,6 @@ int main(int argc, char** argv) {
         // changes at every run, since a store of unchanged values writes nothing.
         const QByteArray nf = dm->TablePacCODIGO->AsString().toUtf8();
         const TDateTime birth = EncodeDate(2000, 1, 1) + run;
-        raw.steps(QStringLiteral("PRAGMA synchronous=FULL"));
         rows[7].ours.push_back(timeMs([&] {
             dm->TablePac->Edit();
             dm->TablePacDNASC->SetAsDateTime(birth);
@@ -203,6 +233,8 @@ int main(int argc, char** argv) {
     std::printf("rows read for the search window's first screen (empty text): %d\n",
                 firstScreenRows);
     rows.insert(rows.begin(), startUp);
+    rows.push_back(examStore);
+    rows.push_back(examStoreAndEvents);
     bench::PrintRows(rows);
     return 0;
 }

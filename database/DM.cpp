@@ -92,10 +92,6 @@ void TDataModule1::declareComponents() {
     Database2->SetDatabaseName(kDatabaseName);
     Database2->LoginPrompt = false;
     Database2->ConnectedAtLoad = true;
-    // A file without the exam types is not this database (its open would fail
-    // anyway): it is refused before the connection changes anything in it.
-    Database2->RequiredTables = {
-        QString::fromLatin1(ExamDatabaseTable(QStringLiteral("tipoexame")).fileName)};
 
     TablePac = makeTable(this, "TablePac", "bddid");
     TablePac->IndexName = QStringLiteral("BDDIDEX_NO");

@@ -5,6 +5,7 @@
 #include "platform/data/Sqlite.h"
 
 #include <QHash>
+#include <QTimer>
 #include <memory>
 
 // The folder of an alias; throws EDatabaseError naming the alias when unknown.
@@ -25,10 +26,10 @@ public:
     QString DatabaseName() const { return databaseName_; }
     void SetDatabaseName(const QString& name);
     // Connects at load time when set before the layout finishes loading.
+    // The tables of the same layout that open at load are checked against
+    // the file first: a file on which one of them could not open is refused
+    // before anything in it is changed.
     bool ConnectedAtLoad = false;
-    // Table files that a database file must hold to be taken for this one;
-    // a file without them is refused before anything in it is changed.
-    QStringList RequiredTables;
 
     bool Connected() const { return connection_ != nullptr; }
     void SetConnected(bool connected);
@@ -42,7 +43,9 @@ public:
     bool InTransaction() const;
     void SetBusyTimeout(int milliseconds);
     QString FileName() const { return fileName_; }
-    // The file cannot be written (its permissions or its folder's).
+    // The file cannot be written, as found when it was opened: its
+    // permissions, its folder's, those of the engine's side files, or the
+    // engine's own refusal.
     bool ReadOnly() const;
     // Throws when the file the connection holds is no longer the one at its
     // path (moved or deleted while the program runs): a write would vanish.
@@ -57,11 +60,27 @@ public:
 private:
     friend class WriteTransaction;
     const Connection& connection() const;
-    void checkRequiredTables(const Connection& connection, const QString& path) const;
+    void checkTablesOpeningAtLoad() const;
+    void switchToWriteAheadLog();
+    void findWhetherWritingBegins();
+    void keepMainFileWhole();
+    void checkpoint(int committedFrames) noexcept;
+    void syncMainFile() noexcept;
 
     QString databaseName_;
     QString fileName_;
     std::unique_ptr<Connection> connection_;
+    bool readOnly_ = false;
+    // A connection of its own that copies each commit into the main file:
+    // the program's connection may hold a view of the file that forbids it.
+    std::unique_ptr<Connection> checkpointer_;
+    QTimer checkpointRetry_;
+    // The main file is put on disk just after a store returns, not within
+    // it; until then this connection's read keeps any writer from starting
+    // the log over, so the log still holds what the disk may lack.
+    std::unique_ptr<Connection> logGuard_;
+    bool mainFileUnsynced_ = false;
+    QTimer mainFileSync_;
 };
 
 // One write to the file: takes the write lock at once (waiting for another

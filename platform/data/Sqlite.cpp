@@ -4,6 +4,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Windows1252.h"
 
+#include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 void ThrowSqliteError(sqlite3* db, int code, const QString& context) {
@@ -198,8 +200,23 @@ Connection::Connection(const QString& file, Mode mode)
     : Connection(file, mode, QStringLiteral("cannot open database %1").arg(file)) {}
 
 Connection::Connection(const QString& file, Mode mode, const QString& errorContext) {
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_, flags, nullptr);
+    int flags = SQLITE_OPEN_READWRITE;
+    QByteArray name = file.toUtf8();
+    switch (mode) {
+    case Mode::CreateNew:
+        flags |= SQLITE_OPEN_CREATE;
+        break;
+    case Mode::OpenExisting:
+        break;
+    case Mode::ReadOnly:
+        flags = SQLITE_OPEN_READONLY;
+        break;
+    case Mode::ReadOnlyUnchanging:
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() + "?immutable=1";
+        break;
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3* failed = db_;
         db_ = nullptr;
@@ -213,6 +230,8 @@ Connection::Connection(const QString& file, Mode mode, const QString& errorConte
 }
 
 Connection::~Connection() {
+    if (committed_)
+        sqlite3_wal_hook(db_, nullptr, nullptr);
     // Statements still held elsewhere are finalized by their owners; close_v2 waits for that.
     sqlite3_close_v2(db_);
 }
@@ -256,6 +275,34 @@ bool Connection::ReadOnly() const {
 bool Connection::FileMoved() const {
     int moved = 0;
     return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved;
+}
+
+bool Connection::Checkpoint(int* copiedFrames) const noexcept {
+    int logFrames = 0, copied = 0;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (copiedFrames)
+        *copiedFrames = copied;
+    return rc == SQLITE_OK && copied == logFrames;
+}
+
+bool Connection::SyncMainFile() const noexcept {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
+void Connection::OnCommit(std::function<void(int frames)> committed) {
+    committed_ = std::make_unique<std::function<void(int)>>(std::move(committed));
+    sqlite3_wal_hook(
+        db_,
+        [](void* hook, sqlite3*, const char*, int frames) {
+            (*static_cast<std::function<void(int)>*>(hook))(frames);
+            return SQLITE_OK;
+        },
+        committed_.get());
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -49,7 +51,14 @@ private:
 // scope; for tools that work on a file without the program's components.
 class Connection {
 public:
-    enum class Mode { CreateNew, OpenExisting };
+    enum class Mode {
+        CreateNew,
+        OpenExisting,
+        ReadOnly,
+        // Read only, and trusted not to change while open: the one way to read
+        // a file in write-ahead-log mode whose log cannot be made beside it.
+        ReadOnlyUnchanging,
+    };
     Connection(const QString& file, Mode mode); // throws EDBEngineError
     // As above, the error of a file that cannot be opened told after `errorContext`.
     Connection(const QString& file, Mode mode, const QString& errorContext);
@@ -71,12 +80,24 @@ public:
     // The file the connection holds is no longer the one at its path (or
     // the engine cannot tell).
     bool FileMoved() const;
+    // Copies what the write-ahead log holds into the main file as far as no
+    // reader's older view of the file needs it, without waiting; true when
+    // the main file alone then holds every committed change. `copiedFrames`
+    // receives how far into the log the main file now holds.
+    bool Checkpoint(int* copiedFrames = nullptr) const noexcept;
+    // Puts what was written to the main file on the disk; false when it failed.
+    bool SyncMainFile() const noexcept;
+    // Called after each transaction this connection commits to a file in
+    // write-ahead-log mode, with the number of frames the log then holds;
+    // it must not throw.
+    void OnCommit(std::function<void(int frames)> committed);
     // A one-argument SQL function `name` that folds text's case beyond ASCII
     // (accented letters), for comparisons that ignore case; null stays null.
     void AddCaseFoldFunction(const char* name);
 
 private:
     sqlite3* db_ = nullptr;
+    std::unique_ptr<std::function<void(int)>> committed_;
 };
 
 // The engine's parameters for marker tokens taken from a statement, in

@@ -136,15 +136,30 @@ void TTable::SetMasterSource(TDataSource* source) {
     masterLink_.SetDataSource(source);
 }
 
-void TTable::OpenCursor() {
+void TTable::findDatabase() {
     database_ = TDatabase::Find(DatabaseName);
     if (!database_)
         DatabaseError(QStringLiteral("Unknown database: %1").arg(DatabaseName));
-    database_->Open();
-    const TDatabase& db = *database_;
+}
+
+void TTable::findSqlName() {
     sqlName_ = database_->SqlTableName(TableName);
     if (sqlName_.isEmpty())
         DatabaseError(QStringLiteral("Table does not exist: %1").arg(TableName));
+}
+
+void TTable::CheckFile() {
+    findDatabase();
+    // Without declared fields every column is shown: only the table itself is needed.
+    if (Fields().isEmpty())
+        findSqlName();
+    else
+        bindToFile();
+}
+
+void TTable::bindToFile() {
+    findSqlName();
+    const TDatabase& db = *database_;
     const QString table = QuoteIdentifier(sqlName_);
 
     std::vector<SqlColumn> columns;
@@ -220,6 +235,14 @@ void TTable::OpenCursor() {
             linkColumns_ << (f ? columnNames_[f->Index()] : detail[i]);
         }
     }
+}
+
+void TTable::OpenCursor() {
+    findDatabase();
+    database_->Open();
+    bindToFile();
+    const TDatabase& db = *database_;
+    const QString table = QuoteIdentifier(sqlName_);
 
     QStringList quoted, marks;
     for (int i = 0; i < columnNames_.size(); ++i) {

@@ -36,6 +36,10 @@ public:
     void Loaded() override;
     // Makes the table file from the declared fields; the table stays closed.
     void CreateTable();
+    // Throws the error that opening would give for a file without this table,
+    // a declared field's column, or the row order's index; reads only, and
+    // the database must be connected.
+    void CheckFile();
     // Moves onto the row on which another table of the same file stands.
     void GotoCurrent(TTable* source);
     qint64 CurrentRowId() const;
@@ -70,6 +74,10 @@ private:
         TTable* table_;
     };
 
+    void findDatabase();
+    void findSqlName();
+    // How the declared fields and the row order meet the file's columns.
+    void bindToFile();
     void masterChanged(bool force);
     // The master row's values of MasterFields; empty values while it is closed.
     QVariantList masterValues() const;

@@ -6,14 +6,20 @@
 #include "support/TestEnvironment.h"
 #include "tools/DbAdmin.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <memory>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +76,16 @@ protected:
         DataModule1->TablePac->Post();
     }
 
+    QString MainFile() const { return QDir(folder).filePath(QStringLiteral("database.sqlite")); }
+
+    // A stored exam of the current patient with this weight, entered as the
+    // entry page enters it.
+    void StoreExam(int weight) {
+        DataModule1->TableEco->Insert();
+        DataModule1->TableEcoPeso->SetAsInteger(weight);
+        DataModule1->TableEco->Post();
+    }
+
     TestEnvironment env;
     QString folder;
     ScriptedDialogs* dialogs = nullptr;
@@ -78,28 +94,38 @@ protected:
     std::unique_ptr<TDataModule1> module;
 };
 
-// Makes a file unwritable for this process, even for root (the immutable
-// flag), and undoes it afterwards.
+// Makes a file or a folder unwritable for this process, even for root (the
+// immutable flag), and undoes it afterwards.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const QString& file) : file_(file) {
-        QFile::setPermissions(file_, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    explicit ReadOnlyFile(const QString& path) : path_(path), folder_(QFileInfo(path).isDir()) {
+        QFile::setPermissions(path_,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                  (folder_ ? QFileDevice::ExeOwner : QFileDevice::ReadOwner));
         if (geteuid() == 0)
             setImmutable(true);
-        int fd = ::open(QFile::encodeName(file_).constData(), O_RDWR);
+        // A folder is unwritable when no file can be made in it.
+        const QString probe = folder_ ? QDir(path_).filePath(QStringLiteral("probe")) : path_;
+        int fd =
+            ::open(QFile::encodeName(probe).constData(), folder_ ? O_RDWR | O_CREAT : O_RDWR, 0600);
         applied_ = fd < 0;
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+            if (folder_)
+                QFile::remove(probe);
+        }
     }
     ~ReadOnlyFile() {
         setImmutable(false);
-        QFile::setPermissions(file_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(path_,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  (folder_ ? QFileDevice::ExeOwner : QFileDevice::ReadOwner));
     }
     bool Applied() const { return applied_; }
 
 private:
     void setImmutable(bool on) {
-        int fd = ::open(QFile::encodeName(file_).constData(), O_RDONLY);
+        int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
         if (fd < 0)
             return;
         int flags = 0;
@@ -109,9 +135,66 @@ private:
         }
         ::close(fd);
     }
-    QString file_;
+    QString path_;
+    bool folder_;
     bool applied_ = false;
 };
+
+QByteArray Digest(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result().toHex();
+}
+
+const QStringList kChildWeights = {QStringLiteral("3100"), QStringLiteral("3200"),
+                                   QStringLiteral("3300")};
+constexpr const char* kChildAliases = "ULMARO_TEST_CHILD_ALIASES";
+
+// The program's side of the tests that kill it: stores a patient and three
+// exams, says so and waits to be killed. Run only by those tests, as a
+// process of its own.
+TEST(DataModuleChild, DISABLED_StoresExamsAndWaitsToBeKilled) {
+    const QByteArray aliases = qgetenv(kChildAliases);
+    ASSERT_FALSE(aliases.isEmpty());
+    qputenv("DBENGINE_CONFIG", aliases);
+    InstallScriptedDialogs();
+    TApplication application;
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    dm.TablePac->Insert();
+    dm.TablePacNOME->SetAsString(QStringLiteral("MORTA SUBITA"));
+    dm.TablePac->Post();
+    for (const QString& weight : kChildWeights) {
+        dm.TableEco->Insert();
+        dm.TableEcoPeso->SetAsString(weight);
+        dm.TableEco->Post();
+    }
+    std::printf("stored\n");
+    std::fflush(stdout);
+    std::getchar(); // until killed
+}
+
+// Runs the program's side above on this alias file and kills it with
+// SIGKILL once its exams are stored; false when it never said so.
+bool StoreExamsInAProgramThenKillIt(const QString& aliasFile, QString* output) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildAliases), aliasFile);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=DataModuleChild.*")});
+    QByteArray said;
+    while (!said.contains("stored\n") && child.waitForReadyRead(60000))
+        said += child.readAllStandardOutput();
+    child.kill();
+    child.waitForFinished();
+    *output = QString::fromLocal8Bit(said + child.readAllStandardError());
+    return said.contains("stored\n");
+}
 
 const QString kTecnicoStatement = QStringLiteral("alter table eco add tecnico integer");
 
@@ -427,32 +510,46 @@ TEST_F(DataModuleTest, ADatabaseMadeByAnotherToolStartsWithTheWarningsOfItsTable
 }
 
 TEST_F(DataModuleTest, AFileThatIsNotOursIsRefusedUnchanged) {
-    const QString file = QDir(folder).filePath("database.sqlite");
-    const std::function<void()> makers[] = {
-        [&] { QFile(file).open(QIODevice::WriteOnly); }, // zero bytes
-        [&] {
-            Exec(QStringLiteral("CREATE TABLE clientes (nome TEXT); "
-                                "INSERT INTO clientes VALUES ('outro programa')"));
-        },
+    const QString file = MainFile();
+    const struct {
+        std::function<void()> make;
+        QString why;
+    } cases[] = {
+        {[&] { QFile(file).open(QIODevice::WriteOnly); }, // zero bytes
+         QStringLiteral("Table does not exist: TipoExame.db")},
+        {[&] {
+             Exec(QStringLiteral("CREATE TABLE clientes (nome TEXT); "
+                                 "INSERT INTO clientes VALUES ('outro programa')"));
+         },
+         QStringLiteral("Table does not exist: TipoExame.db")},
+        // Another program's table of the same name.
+        {[&] {
+             Exec(QStringLiteral("CREATE TABLE tipoexame (codigo INTEGER, descricao TEXT); "
+                                 "INSERT INTO tipoexame VALUES (1, 'outro programa')"));
+         },
+         QStringLiteral("TableTipoEx: Field 'Id' not found")},
+        {[&] {
+             Exec(QStringLiteral("CREATE TABLE tipoexame (Id TEXT, Tipo VARCHAR(255), "
+                                 "Relatorio TEXT); INSERT INTO tipoexame VALUES ('A', 'B', 'C')"));
+         },
+         QStringLiteral("TableTipoEx: Type mismatch for field 'Id'")},
     };
-    for (const auto& make : makers) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why.toStdString());
         QFile::remove(file);
-        make();
-        QFile before(file);
-        before.open(QIODevice::ReadOnly);
-        const QByteArray bytes = before.readAll();
-        before.close();
+        c.make();
+        const QByteArray digest = Digest(file);
         try {
             Create();
             ADD_FAILURE() << "a foreign file was opened";
         } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains(c.why)) << e.what();
             EXPECT_TRUE(e.Message.contains(QStringLiteral("nothing in it was changed")))
                 << e.what();
         }
-        QFile after(file);
-        after.open(QIODevice::ReadOnly);
-        EXPECT_EQ(after.readAll(), bytes);
-        EXPECT_FALSE(QFile::exists(file + "-wal"));
+        EXPECT_EQ(Digest(file), digest);
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(file + QLatin1String(side))) << side;
         EXPECT_TRUE(Texts().isEmpty());
     }
 }
@@ -488,6 +585,145 @@ TEST_F(DataModuleTest, AReadOnlyFileIsToldAtStart) {
                                                   "nenhuma alteração poderá ser gravada.")});
     EXPECT_TRUE(dm->TableEco->Active());
     EXPECT_TRUE(dm->TablePac->Active());
+}
+
+TEST_F(DataModuleTest, EveryStoredExamIsInACopyOfTheMainFileAlone) {
+    CreateDatabase();
+    TDataModule1* dm = Create();
+    AddPatient(QStringLiteral("ANA"), 100);
+    const char* weights = "SELECT Peso FROM eco ORDER BY rowid";
+    QStringList stored;
+    for (int weight : {3000, 3010, 3020, 3030, 3040}) {
+        StoreExam(weight);
+        stored << QString::number(weight);
+        EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, weights), stored);
+    }
+    // A change to a stored exam as well.
+    const int changed = static_cast<int>(stored.indexOf(dm->TableEcoPeso->AsString()));
+    ASSERT_GE(changed, 0);
+    dm->TableEco->Edit();
+    dm->TableEcoPeso->SetAsInteger(2999);
+    dm->TableEco->Post();
+    stored[changed] = QStringLiteral("2999");
+    EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, weights), stored);
+    EXPECT_TRUE(Texts().isEmpty());
+}
+
+TEST_F(DataModuleTest, ExamsStoredBeforeTheProgramIsKilledAreInACopyOfTheMainFileAlone) {
+    CreateDatabase();
+    QString output;
+    ASSERT_TRUE(StoreExamsInAProgramThenKillIt(env.AliasFile(), &output)) << output.toStdString();
+    // Killed, the program left its log behind: the copy has only the main file.
+    EXPECT_TRUE(QFile::exists(MainFile() + QStringLiteral("-wal")));
+    EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, "SELECT Peso FROM eco ORDER BY rowid"),
+              kChildWeights);
+}
+
+TEST_F(DataModuleTest, AFileThatCannotBeWrittenIsToldAtStartWhateverTheCause) {
+    const QString readOnlyWarning = QStringLiteral(
+        "ATENÇÃO:\r\rA base de dados só pode ser lida: nenhuma alteração poderá ser gravada.");
+    const struct {
+        const char* unwritable; // the folder, or a side file of the database file
+        const char* journal;    // the file's journal mode before
+        bool leftByAnotherProgram;
+    } cases[] = {
+        {"folder", "wal", false},
+        {"folder", "delete", false},
+        {"-wal", "wal", true},
+        {"-shm", "wal", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unwritable) + " " + c.journal);
+        module.reset();
+        QDir(folder).removeRecursively();
+        CreateDatabase();
+        Exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.journal)));
+        if (c.leftByAnotherProgram) {
+            QString output;
+            ASSERT_TRUE(StoreExamsInAProgramThenKillIt(env.AliasFile(), &output))
+                << output.toStdString();
+        }
+        const QString path = QLatin1String(c.unwritable) == QLatin1String("folder")
+                                 ? folder
+                                 : MainFile() + QLatin1String(c.unwritable);
+        ASSERT_TRUE(QFileInfo::exists(path));
+        ReadOnlyFile readOnly(path);
+        if (!readOnly.Applied())
+            GTEST_SKIP() << "this user can write any file";
+        TDataModule1* dm = Create();
+        EXPECT_EQ(Texts(), QStringList{readOnlyWarning});
+        EXPECT_TRUE(dm->TableEco->Active());
+        EXPECT_TRUE(dm->TableTipoEx->Active());
+        ASSERT_TRUE(dm->TablePac->Active());
+        // What is in the file is shown, the other program's last exams too.
+        if (c.leftByAnotherProgram) {
+            EXPECT_EQ(dm->TablePacNOME->AsString(), QStringLiteral("MORTA SUBITA"));
+            EXPECT_EQ(dm->TableEco->RecordCount(), kChildWeights.size());
+        }
+        module.reset();
+    }
+}
+
+TEST_F(DataModuleTest, StartUpWaitsForAReaderInRollbackModeAndThenSwitchesTheFile) {
+    CreateDatabase();
+    Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    std::atomic<bool> reading{false}, done{false}, released{false};
+    std::thread other([&] {
+        Connection reader(MainFile(), Connection::Mode::OpenExisting);
+        reader.Exec(QStringLiteral("BEGIN; SELECT count(*) FROM medico;"));
+        reading = true;
+        // The program is waiting once new readers are kept out for its switch.
+        Connection probe(MainFile(), Connection::Mode::OpenExisting);
+        while (!done && probe.ExecQuietly("SELECT count(*) FROM medico"))
+            std::this_thread::yield();
+        if (!done) {
+            reader.Exec(QStringLiteral("COMMIT"));
+            released = true;
+        }
+    });
+    while (!reading)
+        std::this_thread::yield();
+    TDataModule1* dm = nullptr;
+    try {
+        dm = Create();
+    } catch (...) {
+    }
+    done = true;
+    other.join();
+    ASSERT_TRUE(dm);
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(Texts().isEmpty());
+    EXPECT_TRUE(dm->TableEco->Active());
+    EXPECT_EQ(StoredDatabase(folder).Value(QStringLiteral("PRAGMA journal_mode")).toString(),
+              QStringLiteral("wal"));
+}
+
+TEST_F(DataModuleTest, AFileThatAnotherProgramHoldsThroughStartUpOpensAsItIsAndStoresOnceFree) {
+    // Another program in rollback-journal mode, writing or reading.
+    for (const char* held : {"BEGIN IMMEDIATE; INSERT INTO medico (NOME, ACTIVO) VALUES ('X', 1)",
+                             "BEGIN; SELECT count(*) FROM medico"}) {
+        SCOPED_TRACE(held);
+        module.reset();
+        QDir(folder).removeRecursively();
+        CreateDatabase();
+        Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        auto other = std::make_unique<StoredDatabase>(folder);
+        other->Exec(QString::fromLatin1(held));
+        TDataModule1* dm = Create();
+        EXPECT_TRUE(Texts().isEmpty());
+        EXPECT_TRUE(dm->TablePac->Active());
+        EXPECT_TRUE(dm->TableEco->Active());
+        other->Exec(QStringLiteral("COMMIT"));
+        other.reset();
+        AddPatient(QStringLiteral("ANA"), 100);
+        StoreExam(3500);
+        EXPECT_TRUE(Texts().isEmpty());
+        EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, "SELECT Peso FROM eco"),
+                  QStringList{QStringLiteral("3500")});
+        // Written in its own journal; the next start switches it.
+        EXPECT_EQ(StoredDatabase(folder).Value(QStringLiteral("PRAGMA journal_mode")).toString(),
+                  QStringLiteral("delete"));
+    }
 }
 
 } // namespace

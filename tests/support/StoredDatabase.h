@@ -4,8 +4,12 @@
 #include "platform/data/Sqlite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
+#include <sqlite3.h>
 
 // The database file of an alias folder, reached past the program's tables
 // and queries: to set a case up (the file is made when missing) and to check
@@ -51,3 +55,25 @@ public:
 private:
     Connection connection_;
 };
+
+// The first column of the rows that a copy of the folder's database file
+// alone holds, without the side files the engine keeps beside it: read with
+// plain SQLite in a folder of its own, as a backup of the file is read.
+inline QStringList FirstColumnInACopyOfTheMainFile(const QString& folder, const char* sql) {
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("copia.sqlite"));
+    if (!QFile::copy(QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)), copy))
+        return {QStringLiteral("<no file>")};
+    sqlite3* db = nullptr;
+    QStringList values;
+    sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        values << QString::fromUtf8(sqlite3_errmsg(db));
+    while (statement && sqlite3_step(statement) == SQLITE_ROW)
+        values << QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return values;
+}
