@@ -116,6 +116,7 @@ private:
     void handleKey(QKeyEvent* event);
     void showField() override;
     void applyReadOnly(bool readOnly) override { SetTextEditReadOnly(this, readOnly); }
+    void selectAllText() override { selectAll(); }
     int screenDpi() const;
 
     // The field's content the document was last read from.
