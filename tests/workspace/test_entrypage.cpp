@@ -530,7 +530,7 @@ TEST_F(EntryPageTest, TheXClearsTheExaminingDoctorOnlyInEditOrInsert) {
 
 TEST_F(EntryPageTest, ARefusedValueKeepsTheTypedTextSelectedAndTheFocus) {
     // A user's own settings: a no-break space groups the weight's thousands.
-    SetFormatSettings(FormatSettingsOf(QLocale(QStringLiteral("pt_PT"))));
+    SetFormatSettings(SystemFormatSettings("pt_PT.UTF-8"));
     GoToPatient(QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
     const QString birth = DataModule1->TablePacDNASC->AsString();
     const QString nbsp(QChar(0x00A0));

@@ -320,6 +320,14 @@ TEST_F(PickerTest, ADayMonthOrYearTypedMovesTheListUnderThePortugueseNames) {
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(PickerTest, UnderThePortugueseSystemSettingsTheListShowsFourDigitYears) {
+    SetFormatSettings(SystemFormatSettings("pt_PT.UTF-8"));
+    OpenExams();
+    const QAbstractItemModel* cells = Picker()->DBGrid2->model();
+    EXPECT_EQ(cells->data(cells->index(0, 0)).toString(), QStringLiteral("01/01/2025"));
+    EXPECT_EQ(cells->data(cells->index(5, 0)).toString(), QStringLiteral("02/01/2024"));
+}
+
 TEST_F(PickerTest, TheListHoldsEveryExamWhoseDoctorIsOnFileNewestFirst) {
     // One exam whose doctor left the file, beside the demo's exam without one.
     Exec("insert into eco (CodigoPaciente, CodigoExame, DataExame, Executor) "
