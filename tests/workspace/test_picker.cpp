@@ -172,6 +172,17 @@ TEST_F(PickerTest, WindowPagesAndControlsAsLaidOut) {
     }
 }
 
+TEST_F(PickerTest, EveryExamsTitleShowsWhole) {
+    OpenExams();
+    const QHeaderView* titles = Picker()->DBGrid2->horizontalHeader();
+    for (int column = 0; column < 4; ++column) {
+        SCOPED_TRACE(titles->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        // What the header needs to draw the title in its font, margins included.
+        EXPECT_GE(titles->sectionSize(column), titles->sectionSizeHint(column));
+        EXPECT_GE(titles->sectionSize(column), Picker()->DBGrid2->Columns()[column].Width);
+    }
+}
+
 TEST_F(PickerTest, OpeningCommandsChooseThePageAndRaiseTheWindow) {
     struct Case {
         const char* name;
