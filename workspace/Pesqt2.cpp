@@ -145,6 +145,8 @@ void TFormT2Pesq::setUpGrids() {
     withTitles.Include(dgTitles);
     DBGrid2->SetOptions(withTitles);
     DBGrid2->SetTitleFont(fontOf("MS Sans Serif", 8));
+    // "dt. exame" fits its 49 pixels only in the original face.
+    DBGrid2->SetTitlesShowWhole(true);
 
     TColumn date;
     date.FieldName = QStringLiteral("dataexame");

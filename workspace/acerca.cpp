@@ -2,11 +2,9 @@
 
 #include "platform/report/Measure.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/WindowFrame.h"
 #include "workspace/Main.h"
 #include "workspace/Resources.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 TFormAcerca* FormAcerca = nullptr;
 
@@ -20,11 +18,11 @@ TFormAcerca::TFormAcerca(QWidget* parent) : TForm(parent) {
     // other windows without blocking them.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
+    SetDialogFrameWithoutButtons(this);
     setFixedSize(size());
     SetCancelButton(BitBtn1);
     ConnectHandler(BitBtn1, &QPushButton::clicked, this, &TFormAcerca::BitBtn1Click);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 TFormAcerca::~TFormAcerca() {

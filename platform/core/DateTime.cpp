@@ -4,7 +4,10 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <clocale>
 #include <cmath>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace {
 
@@ -110,8 +113,119 @@ void SetClock(std::function<TDateTime()> clock) {
     clockOverride() = std::move(clock);
 }
 
-TFormatSettings SystemFormatSettings() {
-    return FormatSettingsOf(QLocale::system());
+TFormatSettings SystemFormatSettings(const char* localeName) {
+    // Qt's locale names carry no code set or modifier.
+    const QString qtName = QString::fromLatin1(localeName)
+                               .section(QLatin1Char('.'), 0, 0)
+                               .section(QLatin1Char('@'), 0, 0);
+    TFormatSettings s = FormatSettingsOf(*localeName ? QLocale(qtName) : QLocale::system());
+    const QString shortDate = CLibraryShortDateFormat(localeName);
+    if (!shortDate.isEmpty())
+        s.ShortDateFormat = shortDate;
+    return s;
+}
+
+QString CLibraryShortDateFormat(const char* localeName) {
+    // A locale object of its own leaves the process's locale as it was.
+    locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, localeName, locale_t(0));
+    if (locale == locale_t(0))
+        return QString();
+    const bool utf8 = qstrcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    const char* format = nl_langinfo_l(D_FMT, locale);
+    const QString text = utf8 ? QString::fromUtf8(format) : QString::fromLocal8Bit(format);
+    freelocale(locale);
+    return StrftimeToDisplayFormat(text);
+}
+
+QString StrftimeToDisplayFormat(const QString& format) {
+    QString pattern;
+    QString letters; // literal letters waiting to be quoted
+    auto flushLetters = [&] {
+        if (letters.isEmpty())
+            return;
+        pattern += QLatin1Char('\'') + letters + QLatin1Char('\'');
+        letters.clear();
+    };
+    auto literal = [&](QChar c) {
+        if (c == QLatin1Char('\'')) {
+            letters += QStringLiteral("''");
+        } else if (c.isLetter()) {
+            letters += c;
+        } else {
+            flushLetters();
+            pattern += c;
+        }
+    };
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%')) {
+            literal(c);
+            continue;
+        }
+        if (++i >= format.size())
+            return QString();
+        // glibc's padding flags and the era and digit modifiers.
+        bool unpadded = false;
+        while (i < format.size() && QStringLiteral("-_0^#EO").contains(format.at(i))) {
+            unpadded =
+                unpadded || format.at(i) == QLatin1Char('-') || format.at(i) == QLatin1Char('_');
+            ++i;
+        }
+        if (i >= format.size())
+            return QString();
+        QString part;
+        switch (format.at(i).unicode()) {
+        case 'd':
+            part = unpadded ? QStringLiteral("d") : QStringLiteral("dd");
+            break;
+        case 'e':
+            part = QStringLiteral("d");
+            break;
+        case 'm':
+            part = unpadded ? QStringLiteral("M") : QStringLiteral("MM");
+            break;
+        case 'y':
+            part = QStringLiteral("yy");
+            break;
+        case 'Y':
+            part = QStringLiteral("yyyy");
+            break;
+        case 'b':
+        case 'h':
+            part = QStringLiteral("MMM");
+            break;
+        case 'B':
+            part = QStringLiteral("MMMM");
+            break;
+        case 'a':
+            part = QStringLiteral("ddd");
+            break;
+        case 'A':
+            part = QStringLiteral("dddd");
+            break;
+        case 'D':
+            part = QStringLiteral("MM/dd/yy");
+            break;
+        case 'F':
+            part = QStringLiteral("yyyy-MM-dd");
+            break;
+        case '%':
+            literal(QLatin1Char('%'));
+            continue;
+        case 'n':
+            literal(QLatin1Char('\n'));
+            continue;
+        case 't':
+            literal(QLatin1Char('\t'));
+            continue;
+        default:
+            return QString();
+        }
+        flushLetters();
+        pattern += part;
+    }
+    flushLetters();
+    return pattern;
 }
 
 TFormatSettings FormatSettingsOf(const QLocale& locale) {

@@ -43,8 +43,20 @@ struct TFormatSettings {
 
 const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
-TFormatSettings SystemFormatSettings();
+// The settings a user of a locale has: the short date from the C library's
+// own locale of that name (the system's short date), the rest from Qt's data
+// of the same language and country. "" names the environment's locale
+// (LC_ALL, LC_TIME, LANG), as setlocale(LC_ALL, "") reads it.
+TFormatSettings SystemFormatSettings(const char* localeName = "");
+// Qt's data alone: its short date may differ from the system's (pt_PT
+// dd/MM/yy against the C library's dd/MM/yyyy).
 TFormatSettings FormatSettingsOf(const QLocale& locale);
+// The C library's short date (nl_langinfo D_FMT) of a locale as a display
+// pattern; empty when that locale is not available.
+QString CLibraryShortDateFormat(const char* localeName);
+// A strftime date format as a display pattern; empty when it holds a
+// conversion that is no part of a date.
+QString StrftimeToDisplayFormat(const QString& format);
 
 QString DateToStr(TDateTime value);
 QString TimeToStr(TDateTime value);

@@ -136,7 +136,12 @@ void TDBEdit::handleKey(QKeyEvent* event) {
     if (IgnoreUnclaimedAltKey(event))
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        UpdateRecord();
+        try {
+            UpdateRecord();
+        } catch (...) {
+            selectAll();
+            throw;
+        }
         selectAll();
         QLineEdit::keyPressEvent(event);
         return;
@@ -174,8 +179,9 @@ void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (IsWindowFocusChange(event->reason()) || !entered_)
         return;
+    if (!updateRecordOnExit(this, event))
+        return;
     entered_ = false;
-    Guarded([this] { UpdateRecord(); });
     showField();
     setCursorPosition(0);
     Guarded([this] {

@@ -42,6 +42,7 @@ private:
     void handleKey(QKeyEvent* event);
     void showField() override;
     void applyReadOnly(bool readOnly) override { QLineEdit::setReadOnly(readOnly); }
+    void selectAllText() override { selectAll(); }
     void applyCharCase();
 
     TEditCharCase charCase_ = TEditCharCase::ecNormal;

@@ -400,6 +400,11 @@ void TDBGrid::SetTitleFont(const QFont& font) {
     applyColumnWidths();
 }
 
+void TDBGrid::SetTitlesShowWhole(bool whole) {
+    titlesShowWhole_ = whole;
+    applyColumnWidths();
+}
+
 int TDBGrid::CurrentRow() const {
     return model_->CurrentRow();
 }
@@ -424,6 +429,8 @@ void TDBGrid::applyColumnWidths() {
                 model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
             width = std::max(width, titleMetrics.horizontalAdvance(title) + 4);
         }
+        if (titlesShowWhole_ && options_.Contains(dgTitles))
+            width = std::max(width, horizontalHeader()->sectionSizeHint(column));
         horizontalHeader()->resizeSection(column, width);
     }
 }

@@ -88,6 +88,11 @@ public:
     void SetColumns(std::vector<TColumn> columns);
     QFont TitleFont() const;
     void SetTitleFont(const QFont& font);
+    // A stored width holds even when it cuts the column's title. On, a
+    // title that would be cut widens its column: for layouts measured in a
+    // face narrower than the one standing in for it here.
+    bool TitlesShowWhole() const { return titlesShowWhole_; }
+    void SetTitlesShowWhole(bool whole);
 
     // The grid's row of the data set's current row (-1 without one), and the
     // field shown in a column.
@@ -150,6 +155,7 @@ private:
     grid_detail::Delegate* delegate_ = nullptr;
     grid_detail::IndicatorHeader* indicator_ = nullptr;
     TDBGridOptions options_ = TDBGridOptions::Defaults();
+    bool titlesShowWhole_ = false;
     std::vector<TColumn> columns_;
     DataSourceBinding sourceBinding_;
     bool syncing_ = false;

@@ -29,6 +29,7 @@ private:
     void handleKey(QKeyEvent* event);
     void showField() override;
     void applyReadOnly(bool readOnly) override { SetTextEditReadOnly(this, readOnly); }
+    void selectAllText() override { selectAll(); }
 
     // Line breaks are written as the stored text had them ("\r\n" or "\n").
     QString lineBreak_ = QStringLiteral("\n");

@@ -352,9 +352,16 @@ void TDBRichEdit::UpdateRecord() {
     writeField([this](TField& field) {
         const QString content = richtext::WriteString(*document());
         // The field takes what the document shows: nothing to read back.
+        const QString before = shown_;
         shown_ = content;
         changed_ = false;
-        field.SetAsString(content);
+        try {
+            field.SetAsString(content);
+        } catch (...) {
+            shown_ = before;
+            changed_ = true;
+            throw;
+        }
         document()->setModified(false);
     });
 }
@@ -412,5 +419,5 @@ bool TDBRichEdit::moveFocusOnTab(QKeyEvent* event) {
 
 void TDBRichEdit::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
-    updateRecordOnExit(event);
+    updateRecordOnExit(this, event);
 }

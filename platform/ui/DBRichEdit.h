@@ -136,6 +136,7 @@ private:
     void selectAfterUndo(Selection selection);
     void applySelectionAfterUndo();
     void applyReadOnly(bool readOnly) override { SetTextEditReadOnly(this, readOnly); }
+    void selectAllText() override { selectAll(); }
     int screenDpi() const;
 
     // The field's content the document was last read from.

@@ -29,10 +29,24 @@ public:
     // or choosing a day in the calendar.
     std::function<void(QObject* sender)> OnChange;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void showDate(const QDate& date);
+    // A digit typed into the current day, month or year: false when the
+    // part takes no digits.
+    bool typeDigit(int digit);
+    void selectSection(int index);
+    void forgetTypedDigits() { typedSection_ = -1; }
 
     TDTDateFormat dateFormat_ = TDTDateFormat::dfShort;
     TDateTime timeOfDay_ = 0;
     bool settingFromCode_ = false;
+    // The digits typed so far into one part, as the class library's picker
+    // gathers them: they replace the part's value as a whole.
+    int typedSection_ = -1;
+    QString typedDigits_;
 };

@@ -49,18 +49,29 @@ void FieldControl::writeField(const std::function<void(TField& field)>& write) {
     TField* field = Field();
     if (!field)
         return;
-    try {
-        write(*field);
-    } catch (...) {
-        Reset();
-        throw;
-    }
+    write(*field);
     modified_ = false;
 }
 
-void FieldControl::updateRecordOnExit(const QFocusEvent* event) {
-    if (!IsWindowFocusChange(event->reason()))
-        Guarded([this] { UpdateRecord(); });
+bool FieldControl::updateRecordOnExit(QWidget* control, const QFocusEvent* event) {
+    if (IsWindowFocusChange(event->reason()))
+        return true;
+    bool refused = false;
+    Guarded([&] {
+        try {
+            UpdateRecord();
+        } catch (...) {
+            refused = true;
+            throw;
+        }
+    });
+    if (!refused)
+        return true;
+    // Taken back while the focus change is still under way, the control that
+    // was to be entered never is.
+    control->setFocus(Qt::OtherFocusReason);
+    selectAllText();
+    return false;
 }
 
 QColor PaletteColor(const QWidget* control, QPalette::ColorRole role) {

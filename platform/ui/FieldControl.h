@@ -30,7 +30,7 @@ public:
     bool Modified() const { return modified_; }
 
     // Writes the change into the field; on a value the field refuses, the
-    // control shows the field again and the error passes on.
+    // control keeps the user's text, still a change, and the error passes on.
     virtual void UpdateRecord() = 0;
     // Shows the field again, dropping the change.
     virtual void Reset();
@@ -55,8 +55,11 @@ protected:
     bool resetOnEscape(QKeyEvent* event);
     // Runs `write` on the field when there is a change to write.
     void writeField(const std::function<void(TField& field)>& write);
-    // Leaving for another control of the same window writes the change.
-    void updateRecordOnExit(const QFocusEvent* event);
+    // Leaving for another control of the same window writes the change. A
+    // value the field refuses shows its error and keeps the focus here with
+    // the text selected, so the user corrects it: false then.
+    bool updateRecordOnExit(QWidget* control, const QFocusEvent* event);
+    virtual void selectAllText() = 0;
 
     TFieldDataLink link_;
     bool modified_ = false;

@@ -179,6 +179,16 @@ TEST_F(ReportTest, BirthDateWithAndWithoutItsTime) {
               QStringLiteral("30-11-2024 06:45:00"));
 }
 
+TEST_F(ReportTest, UnderThePortugueseSystemSettingsDatesPrintTheirCentury) {
+    SetFormatSettings(SystemFormatSettings("pt_PT.UTF-8"));
+    AddExam(QStringLiteral("A"), EncodeDate(2024, 5, 3),
+            [] { DataModule1->TableEcoPeso->SetAsInteger(3600); });
+    const Page page = rel->Prepare().pages.at(0);
+    EXPECT_EQ(TextOf(page, "QRDBText2"), QStringLiteral("03/05/2024"));
+    EXPECT_EQ(TextOf(page, "QRDBText6"), QStringLiteral("01/01/2025"));
+    EXPECT_EQ(TextOf(page, "QRDBText4"), QStringLiteral("3\u00A0600 gr."));
+}
+
 TEST_F(ReportTest, TheDoctorsNameComesFromTheActiveDoctors) {
     const struct {
         QVariant executor;

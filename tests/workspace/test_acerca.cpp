@@ -105,6 +105,17 @@ TEST_F(AboutBoxTest, BoxWithItsTextsPictureAndButton) {
     EXPECT_GT(box->children().indexOf(box->BitBtn1), box->children().indexOf(box->Label2));
 }
 
+TEST_F(AboutBoxTest, TheWholeBoxFrameIncludedIsCentredOnTheScreen) {
+    const QPointer<TFormAcerca> box = OpenBox();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    const QRect frame = box->frameGeometry();
+    const QRect screen = box->screen()->availableGeometry();
+    ASSERT_GT(frame.width(), box->width()) << "the platform draws a frame";
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x();
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << frame.y();
+}
+
 TEST_F(AboutBoxTest, TheItemIsGreyedWhileTheBoxIsOpenAndEachOpeningMakesANewBox) {
     EXPECT_TRUE(MainForm->Acercade1->isEnabled());
     QPointer<TFormAcerca> first = OpenBox();

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -526,6 +527,62 @@ TEST_F(EntryPageTest, TheXClearsTheExaminingDoctorOnlyInEditOrInsert) {
     const std::vector<QVariant> stored = StoredCurrentExam(QStringLiteral("Executor"));
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored[0].isNull());
+}
+
+TEST_F(EntryPageTest, ARefusedValueKeepsTheTypedTextSelectedAndTheFocus) {
+    // A user's own settings: a no-break space groups the weight's thousands.
+    SetFormatSettings(SystemFormatSettings("pt_PT.UTF-8"));
+    GoToPatient(QStringLiteral("DUARTE FILIPE AZEVEDO ROCHA"));
+    const QString birth = DataModule1->TablePacDNASC->AsString();
+    const QString nbsp(QChar(0x00A0));
+    ASSERT_EQ(Form()->DBEdit5->text(), QStringLiteral("3") + nbsp + QStringLiteral("350"));
+    struct Case {
+        TDBEdit* edit;
+        std::function<void()> type;
+        QString typed;
+        QString error;
+        TField* field;
+        QString stored;
+    } cases[] = {
+        {Form()->DBEdit3, [] { Retype(Form()->DBEdit3, QStringLiteral("31/02/2025")); },
+         QStringLiteral("31/02/2025"), QStringLiteral("'31/02/2025' is not a valid date"),
+         DataModule1->TablePacDNASC, birth},
+        // The offered weight keeps its separator: 3 350 changed to 3 600.
+        {Form()->DBEdit5,
+         [] {
+             Press(Form()->DBNavigator2, nbEdit); // the exams start no edit by themselves
+             Type(Form()->DBEdit5, QString());
+             QTest::keyClick(Form()->DBEdit5, Qt::Key_End);
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(Form()->DBEdit5, Qt::Key_Backspace);
+             QTest::keyClicks(Form()->DBEdit5, QStringLiteral("600"));
+         },
+         QStringLiteral("3") + nbsp + QStringLiteral("600"),
+         QStringLiteral("'3") + nbsp + QStringLiteral("600' is not a valid integer value"),
+         DataModule1->TableEcoPeso, QStringLiteral("3350")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        const std::size_t boxes = dialogs->Boxes().size();
+        c.type();
+        ASSERT_EQ(c.edit->text(), c.typed);
+        QTest::keyClick(c.edit, Qt::Key_Tab);
+        ASSERT_EQ(dialogs->Boxes().size(), boxes + 1);
+        EXPECT_EQ(dialogs->Boxes().back().text, c.error);
+        EXPECT_EQ(c.field->AsString(), c.stored);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.edit->hasFocus(); }));
+        EXPECT_EQ(c.edit->text(), c.typed);
+        EXPECT_EQ(c.edit->selectedText(), c.typed);
+        // Corrected, it is stored and the focus moves on.
+        QTest::keyClick(c.edit, Qt::Key_Escape);
+        EXPECT_EQ(c.edit->text(), c.field->Text());
+        QTest::keyClick(c.edit, Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c.edit->hasFocus(); }));
+        EXPECT_EQ(dialogs->Boxes().size(), boxes + 1);
+    }
+    // Both rows are still being edited.
+    EXPECT_EQ(TablePac()->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(TableEco()->State(), TDataSetState::dsEdit);
 }
 
 TEST_F(EntryPageTest, NumberEditsRefuseLettersWithABeep) {

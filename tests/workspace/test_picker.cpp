@@ -3,6 +3,7 @@
 #include "database/DM.h"
 #include "database/Statements.h"
 #include "platform/ui/Hints.h"
+#include "support/DatePickerInput.h"
 #include "workspace/Main.h"
 #include "workspace/Pesqt2.h"
 
@@ -171,6 +172,17 @@ TEST_F(PickerTest, WindowPagesAndControlsAsLaidOut) {
     }
 }
 
+TEST_F(PickerTest, EveryExamsTitleShowsWhole) {
+    OpenExams();
+    const QHeaderView* titles = Picker()->DBGrid2->horizontalHeader();
+    for (int column = 0; column < 4; ++column) {
+        SCOPED_TRACE(titles->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        // What the header needs to draw the title in its font, margins included.
+        EXPECT_GE(titles->sectionSize(column), titles->sectionSizeHint(column));
+        EXPECT_GE(titles->sectionSize(column), Picker()->DBGrid2->Columns()[column].Width);
+    }
+}
+
 TEST_F(PickerTest, OpeningCommandsChooseThePageAndRaiseTheWindow) {
     struct Case {
         const char* name;
@@ -287,6 +299,44 @@ TEST_F(PickerTest, AChosenDayMovesTheListToTheTopExamOfThatDay) {
     EXPECT_EQ(Picker()->Data->date(), DaysAgo(20));
     EXPECT_EQ(List()->RecNo(), 4);
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PickerTest, ADayMonthOrYearTypedMovesTheListUnderThePortugueseNames) {
+    OpenExams();
+    TDateTimePicker* box = Picker()->Data;
+    box->setLocale(QLocale(QStringLiteral("pt_PT")));
+    box->SetDateFormat(TDTDateFormat::dfLong);
+    ASSERT_EQ(box->text(), QStringLiteral("quarta-feira, 1 de janeiro de 2025"));
+    box->setFocus();
+    struct Step {
+        DateBoxPart part;
+        const char* typed;
+        int daysAgo;
+        int recNo; // the row the list stands on afterwards
+    } steps[] = {
+        {DateBoxPart::Year, "2024", 366, 1}, // no exam that day: stays
+        {DateBoxPart::Month, "12", 31, 1},   {DateBoxPart::Day, "12", 20, 4},
+        {DateBoxPart::Day, "31", 1, 3},      {DateBoxPart::Month, "01", 336, 3},
+        {DateBoxPart::Day, "02", 365, 6},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.typed);
+        SelectDatePart(box, s.part);
+        QTest::keyClicks(box, QString::fromLatin1(s.typed));
+        EXPECT_EQ(box->date(), DaysAgo(s.daysAgo));
+        EXPECT_EQ(List()->RecNo(), s.recNo);
+        EXPECT_EQ(Picker()->DBGrid2->CurrentRow(), s.recNo - 1);
+    }
+    EXPECT_EQ(ListedPatient(), QStringLiteral("TOMÁS HENRIQUES BRANDÃO"));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PickerTest, UnderThePortugueseSystemSettingsTheListShowsFourDigitYears) {
+    SetFormatSettings(SystemFormatSettings("pt_PT.UTF-8"));
+    OpenExams();
+    const QAbstractItemModel* cells = Picker()->DBGrid2->model();
+    EXPECT_EQ(cells->data(cells->index(0, 0)).toString(), QStringLiteral("01/01/2025"));
+    EXPECT_EQ(cells->data(cells->index(5, 0)).toString(), QStringLiteral("02/01/2024"));
 }
 
 TEST_F(PickerTest, TheListHoldsEveryExamWhoseDoctorIsOnFileNewestFirst) {

@@ -3,6 +3,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Forms.h"
+#include "support/DatePickerInput.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -82,6 +83,55 @@ TEST_F(DateTimePickerTest, TextThatIsNoDateChangesNothing) {
     for (TDateTime change : changes)
         EXPECT_TRUE(DateOf(change).isValid());
     EXPECT_TRUE(box->date().isValid());
+}
+
+TEST_F(DateTimePickerTest, DigitsTypedIntoAPartReplaceItUnderThePortugueseNames) {
+    box->setLocale(QLocale(QStringLiteral("pt_PT")));
+    const TDateTime timeOfDay = EncodeTime(2, 1, 56, 671);
+    const struct {
+        QDate start;
+        DateBoxPart part;
+        const char* typed;
+        QDate expected;
+        const char* selected; // the part, still selected for the next digits
+    } cases[] = {
+        {QDate(2026, 12, 14), DateBoxPart::Day, "24", QDate(2026, 12, 24), "24"},
+        {QDate(2026, 12, 14), DateBoxPart::Day, "30", QDate(2026, 12, 30), "30"},
+        {QDate(2026, 12, 13), DateBoxPart::Day, "24", QDate(2026, 12, 24), "24"}, // domingo
+        {QDate(2026, 12, 11), DateBoxPart::Day, "7", QDate(2026, 12, 7), "7"},
+        {QDate(2026, 12, 11), DateBoxPart::Day, "93", QDate(2026, 12, 3), "3"}, // 93 is no day
+        {QDate(2026, 11, 11), DateBoxPart::Day, "31", QDate(2026, 11, 30),
+         "30"}, // the month's last
+        {QDate(2026, 12, 14), DateBoxPart::Month, "05", QDate(2026, 5, 14), "maio"},
+        {QDate(2026, 12, 14), DateBoxPart::Month, "11", QDate(2026, 11, 14), "novembro"},
+        {QDate(2026, 12, 13), DateBoxPart::Month, "3", QDate(2026, 3, 13), "março"},
+        {QDate(2026, 12, 31), DateBoxPart::Month, "2", QDate(2026, 2, 28), "fevereiro"},
+        {QDate(2026, 12, 14), DateBoxPart::Year, "2025", QDate(2025, 12, 14), "2025"},
+        {QDate(2026, 12, 13), DateBoxPart::Year, "1999", QDate(1999, 12, 13), "1999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " from " + c.start.toString().toStdString());
+        box->SetDateTime(FromQDate(c.start) + timeOfDay);
+        changes.clear();
+        SelectDatePart(box, c.part);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->date(), c.expected);
+        EXPECT_EQ(box->text(), box->locale().toString(c.expected, FormatSettings().LongDateFormat));
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.back(), FromQDate(c.expected) + timeOfDay);
+        EXPECT_EQ(box->findChild<QLineEdit*>()->selectedText(), QString::fromUtf8(c.selected));
+    }
+
+    // The short date's parts, typed the same way.
+    box->SetDateFormat(TDTDateFormat::dfShort);
+    box->SetDate(EncodeDate(2026, 12, 14));
+    SelectDatePart(box, DateBoxPart::Day);
+    QTest::keyClicks(box, QStringLiteral("24"));
+    SelectDatePart(box, DateBoxPart::Month);
+    QTest::keyClicks(box, QStringLiteral("06"));
+    SelectDatePart(box, DateBoxPart::Year);
+    QTest::keyClicks(box, QStringLiteral("2023"));
+    EXPECT_EQ(box->text(), QStringLiteral("24-06-2023"));
 }
 
 // A form runs its activation when it becomes the program's active window.

@@ -125,10 +125,10 @@ TEST_F(DBEditTest, RefusedCharactersBeepAndRefusedTextsKeepTheFieldsValue) {
         {"letters and a separator", true, "1a2.b", 3, nullptr, 12, "12"},
         {"signs are taken", true, "-7", 0, nullptr, -7, "-7"},
         {"the offered text still has its thousands separator", false, "1", 0,
-         "'3.5001' is not a valid integer value", 3500, "3.500"},
+         "'3.5001' is not a valid integer value", 3500, "3.5001"},
         {"out of range", true, "40000", 0,
          "40000 is not a valid value for field 'Peso'. The allowed range is -32768 to 32767", 3500,
-         "3.500"},
+         "40000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +151,9 @@ TEST_F(DBEditTest, RefusedCharactersBeepAndRefusedTextsKeepTheFieldsValue) {
             EXPECT_EQ(shown.size(), errors);
         }
         EXPECT_EQ(peso->AsInteger(), c.stored);
+        // A refused text stays, selected, for the user to correct.
         EXPECT_EQ(weight->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(weight->selectedText(), weight->text());
         EXPECT_EQ(exam->State(), TDataSetState::dsEdit);
         exam->Cancel();
     }

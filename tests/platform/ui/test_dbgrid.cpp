@@ -252,6 +252,15 @@ TEST_F(DBGridTest, ColumnsComeFromVisibleFieldsOrFromStoredColumns) {
         EXPECT_EQ(cell.data(Qt::FontRole), e.cellFont);
     }
     EXPECT_TRUE(exams->horizontalHeader()->isVisible());
+
+    // Asked to, a title that its stored width cuts widens its column; the
+    // others keep their widths.
+    const QHeaderView* titles = exams->horizontalHeader();
+    ASSERT_LT(titles->sectionSize(0), titles->sectionSizeHint(0));
+    exams->SetTitlesShowWhole(true);
+    EXPECT_EQ(titles->sectionSize(0), titles->sectionSizeHint(0));
+    EXPECT_EQ(exams->columnWidth(1), 183);
+    EXPECT_EQ(exams->Columns()[0].Width, 49);
 }
 
 TEST_F(DBGridTest, EditingTypingInsertingAndLeaving) {
