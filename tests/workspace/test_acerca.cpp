@@ -127,7 +127,7 @@ TEST_F(AboutBoxTest, TheItemIsGreyedWhileTheBoxIsOpenAndEachOpeningMakesANewBox)
     EXPECT_TRUE(MainForm->Acercade1->isEnabled());
     EXPECT_FALSE(first->isVisible());
     // Freed once the click has been handled; nothing refers to it any more.
-    QTRY_VERIFY(first.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
     EXPECT_EQ(FormAcerca, nullptr);
 
     MainForm->activateWindow();
@@ -156,7 +156,7 @@ TEST_F(AboutBoxTest, EscAltSEnterAndSpaceCloseTheBoxAsTheButtonDoes) {
         QPointer<TFormAcerca> box = OpenBox();
         ASSERT_TRUE(box);
         QTest::keyClick(box->BitBtn1, k.key, k.modifiers);
-        QTRY_VERIFY(box.isNull());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }));
         EXPECT_TRUE(MainForm->Acercade1->isEnabled());
     }
 }

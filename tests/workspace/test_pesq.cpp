@@ -165,7 +165,7 @@ TEST_F(AdvancedSearchTest, WindowAsLaidOut) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    QTRY_COMPARE(form->focusWidget(), form->Edit1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->focusWidget() == form->Edit1; }));
 
     EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, 437, 112));
     EXPECT_EQ(form->Panel1->palette().color(QPalette::Window), QColor(Qt::white));
@@ -347,7 +347,7 @@ TEST_F(AdvancedSearchTest, ClosedAndShownAgainKeepsTextResultAndRow) {
     DoubleClickRow(row);
     TFormPesqAV* form = FormPesqAV;
     form->close();
-    QTRY_VERIFY(!form->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
     EXPECT_EQ(FormPesqAV, form);
 
     OpenSearch();
