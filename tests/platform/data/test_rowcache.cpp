@@ -1,5 +1,7 @@
 #include "DataFixture.h"
 
+#include <QSet>
+
 namespace {
 
 // More patients than the row cache of a table holds, so that a walk over
@@ -108,6 +110,31 @@ TEST_F(RowCacheTest, AnEditStartsFromTheStoredRowNotTheCachedOne) {
     EXPECT_EQ(FileValue("SELECT NOME FROM paciente WHERE NF = 10"),
               QStringLiteral("P00010 LIMA JR"));
     EXPECT_EQ(nf->AsInteger(), 10);
+}
+
+TEST_F(RowCacheTest, KeysReadInSlicesListEveryRowAnotherProgramLeaves) {
+    pac->Open();
+    ASSERT_FALSE(pac->AllRowsFetched());
+    const int firstSlice = pac->FetchedRowCount();
+    ASSERT_LT(firstSlice, 1000);
+    // Another program removes rows already listed, then inserts one past
+    // what is listed, between two slices of keys.
+    Exec("DELETE FROM paciente WHERE NF IN (5, 6, 7);");
+    ASSERT_TRUE(pac->HasRow(firstSlice + 10));
+    const int secondSlice = pac->FetchedRowCount();
+    Exec("DELETE FROM paciente WHERE NF = 20; "
+         "INSERT INTO paciente (NF, NOME) VALUES (6000, 'P04500X');");
+
+    QSet<int> listed;
+    for (int i = 0; pac->HasRow(i); ++i)
+        listed << pac->ValueAt(i, nf).toInt();
+    for (int number = 1; number <= kRows; ++number)
+        if (number != 5 && number != 6 && number != 7 && number != 20) {
+            EXPECT_TRUE(listed.contains(number)) << "never listed: " << number;
+        }
+    EXPECT_TRUE(listed.contains(6000));
+    EXPECT_GT(secondSlice, firstSlice);
+    EXPECT_TRUE(pac->AllRowsFetched());
 }
 
 } // namespace
