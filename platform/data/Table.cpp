@@ -253,6 +253,9 @@ void TTable::CloseCursor() {
     locateStatements_.clear();
     beginRead_ = Statement();
     endRead_ = Statement();
+    stamp_ = Statement();
+    readKeyValues_ = Statement();
+    keysStamp_.clear();
     masterShown_ = false;
 }
 
@@ -288,7 +291,25 @@ QStringList TTable::whereConditions(QVariantList* bindings) const {
     return conditions;
 }
 
+QVariantList TTable::fileStamp() {
+    if (!stamp_.IsValid())
+        stamp_ = database_->Prepare(QStringLiteral(
+            "SELECT total_changes(), (SELECT data_version FROM pragma_data_version), "
+            "(SELECT schema_version FROM pragma_schema_version)"));
+    stamp_.Reset();
+    QVariantList stamp;
+    if (stamp_.Step())
+        for (int i = 0; i < 3; ++i)
+            stamp << stamp_.Column(i);
+    stamp_.Reset();
+    return stamp;
+}
+
 void TTable::readKeys() {
+    // What the keys are read from: this connection's writes, another
+    // program's, the schema, and the rows this table shows.
+    QVariantList bindings;
+    keysStamp_ = fileStamp() << whereClause(&bindings) << bindings;
     keys_.clear();
     cache_.clear();
     allKeysRead_ = false;
@@ -340,17 +361,14 @@ void TTable::readMoreKeys(int count) {
     Statement& read = readKeys_[variant];
     // A detail re-reads its keys at every move of its master: one statement serves them all.
     if (!read.IsValid() || where != readKeysWhere_[variant]) {
-        QStringList values;
-        for (const OrderTerm& term : orderTerms_)
-            values << term.value;
         const int firstKey = static_cast<int>(bindings.size()) + 2;
         if (!first)
             conditions << keysAfterCondition(firstKey);
         if (bounded)
             conditions << QStringLiteral("%1 >= ?%2").arg(orderTerms_.front().value).arg(firstKey);
         read = database_->Prepare(
-            QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?%5")
-                .arg(values.join(QStringLiteral(", ")), QuoteIdentifier(sqlName_),
+            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4")
+                .arg(QuoteIdentifier(sqlName_),
                      conditions.isEmpty()
                          ? QString()
                          : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
@@ -364,17 +382,13 @@ void TTable::readMoreKeys(int count) {
     read.Bind(bindings.size() + 1, count);
     for (int i = 0; i < lastKeyValues_.size(); ++i)
         read.Bind(bindings.size() + 2 + i, lastKeyValues_[i]);
-    const int rowIdColumn = static_cast<int>(orderTerms_.size()) - 1;
     int got = 0;
+    qint64 lastRowId = -1;
     try {
         while (read.Step()) {
             ++got;
-            const qint64 rowId = read.ColumnInt64(rowIdColumn);
-            if (got == count) { // the next slice starts after this row
-                lastKeyValues_.clear();
-                for (int i = 0; i <= rowIdColumn; ++i)
-                    lastKeyValues_ << read.Column(i);
-            }
+            const qint64 rowId = read.ColumnInt64(0);
+            lastRowId = rowId;
             // A key listed already (the row moved behind the last key read)
             // is not listed twice.
             if (knownPosition(rowId) >= 0)
@@ -387,10 +401,32 @@ void TTable::readMoreKeys(int count) {
         throw;
     }
     read.Reset();
-    if (count < 0 || got < count)
+    if (count < 0 || got < count) {
         allKeysRead_ = true;
-    else
-        readRestLater();
+        return;
+    }
+    // The next slice starts after the last row read: its terms, read once
+    // rather than with every key.
+    if (!readKeyValues_.IsValid()) {
+        QStringList values;
+        for (const OrderTerm& term : orderTerms_)
+            values << term.value;
+        readKeyValues_ = database_->Prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                .arg(values.join(QStringLiteral(", ")), QuoteIdentifier(sqlName_)));
+    }
+    readKeyValues_.Reset();
+    readKeyValues_.Bind(1, lastRowId);
+    QVariantList last;
+    if (readKeyValues_.Step())
+        for (int i = 0; i < static_cast<int>(orderTerms_.size()); ++i)
+            last << readKeyValues_.Column(i);
+    readKeyValues_.Reset();
+    // A row gone since this slice was read: the next slice starts after the
+    // previous one's last key again, and skips the keys listed already.
+    if (!last.isEmpty())
+        lastKeyValues_ = last;
+    readRestLater();
 }
 
 void TTable::readRestLater() {
@@ -617,6 +653,10 @@ int TTable::CursorDelete(int index) {
 }
 
 int TTable::CursorRefresh(int index) {
+    // Nothing written since the keys were read: they and the rows read hold.
+    QVariantList bindings;
+    if (keysStamp_ == (fileStamp() << whereClause(&bindings) << bindings))
+        return index < 0 && CursorHasRow(0) ? 0 : index;
     const qint64 rowId = CursorHasRow(index) ? keys_[index] : -1;
     readKeys();
     int at = indexOfRowId(rowId);

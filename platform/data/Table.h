@@ -79,6 +79,8 @@ private:
     // as far as positions are asked for.
     void readKeys();
     void readMoreKeys(int count); // count < 0: all the rest
+    // Changes whenever the file may hold other rows than before.
+    QVariantList fileStamp();
     // Rows after the key whose order terms bind from ?firstParameter on.
     QString keysAfterCondition(int firstParameter) const;
     void readRestLater();
@@ -132,6 +134,8 @@ private:
     };
     std::vector<OrderTerm> orderTerms_;
     QVariantList lastKeyValues_;
+    QVariantList keysStamp_; // the file's stamp and the condition when the keys were read
+    Statement stamp_, readKeyValues_;
     // Open addressing from rowid to position: indexes into keys_, -1 empty.
     std::vector<int> positionSlots_;
     bool positionsValid_ = true;

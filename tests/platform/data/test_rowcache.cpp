@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 
 #include <QSet>
+#include <functional>
 
 namespace {
 
@@ -135,6 +136,56 @@ TEST_F(RowCacheTest, KeysReadInSlicesListEveryRowAnotherProgramLeaves) {
     EXPECT_TRUE(listed.contains(6000));
     EXPECT_GT(secondSlice, firstSlice);
     EXPECT_TRUE(pac->AllRowsFetched());
+}
+
+TEST_F(RowCacheTest, RefreshKeepsWhatNothingChangedAndShowsEveryChange) {
+    pac->Open();
+    ASSERT_EQ(pac->RecordCount(), kRows);
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("P03000"), 0));
+    // Nothing changed: the keys read stay, the row and its place too.
+    pac->Refresh();
+    EXPECT_TRUE(pac->AllRowsFetched());
+    EXPECT_EQ(pac->RecNo(), 3000);
+    EXPECT_EQ(nome->AsString(), QStringLiteral("P03000"));
+
+    auto view = Picker();
+    view->Open();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int recNo;
+        const char* name;
+        int count;
+    } cases[] = {
+        {"another program inserts before the row",
+         [&] { Exec("INSERT INTO paciente (NF, NOME) VALUES (9001, 'A NOVO');"); }, 3001, "P03000",
+         kRows + 1},
+        {"another program renames the row",
+         [&] { Exec("UPDATE paciente SET NOME = 'P03000 LIMA' WHERE NF = 3000;"); }, 3001,
+         "P03000 LIMA", kRows + 1},
+        {"another program deletes rows before it",
+         [&] { Exec("DELETE FROM paciente WHERE NF IN (1, 2, 9001);"); }, 2998, "P03000 LIMA",
+         kRows - 2},
+        {"a table of this program renames a row before it",
+         [&] {
+             ASSERT_TRUE(view->Locate(QStringLiteral("NOME"), QStringLiteral("P00010"), 0));
+             view->Edit();
+             view->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Z"));
+             view->Post();
+         },
+         2997, "P03000 LIMA", kRows - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        pac->Refresh();
+        EXPECT_EQ(nf->AsInteger(), 3000);
+        EXPECT_EQ(nome->AsString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(pac->RecNo(), c.recNo);
+        EXPECT_EQ(pac->RecordCount(), c.count);
+    }
+    pac->Last();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("Z"));
 }
 
 } // namespace
