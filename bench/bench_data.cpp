@@ -236,10 +236,14 @@ int main(int argc, char** argv) {
         if (run == 0)
             std::printf("the report of a long text: %d pages\n",
                         static_cast<int>(report.Prepare().pages.size()));
-        rows[9].ours.push_back(timeMs([&] {
+        auto firstPage = [&] {
             const report::PreparedReport pages = report.Prepare();
             (void)report::RenderPage(pages.pages.at(0), kDpi);
-        }));
+        };
+        // The searches above outlast the font cache: its glyphs are drawn
+        // again first, so that both sides start warm.
+        firstPage();
+        rows[9].ours.push_back(timeMs(firstPage));
         rows[9].raw.push_back(timeMs([&] {
             QTextDocument document;
             document.documentLayout()->setPaintDevice(report::LayoutDevice());
