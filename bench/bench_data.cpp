@@ -8,19 +8,26 @@
 #include "database/Statements.h"
 #include "platform/core/Component.h"
 #include "platform/report/Measure.h"
+#include "platform/report/PageModel.h"
+#include "platform/report/Paint.h"
+#include "platform/richtext/RichText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "report/Rel.h"
 #include "tools/DbAdmin.h"
 #include "workspace/Main.h"
 #include "workspace/Pesq.h"
 #include "workspace/ProgramMain.h"
 #include "workspace/Resources.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +90,7 @@ int main(int argc, char** argv) {
           "search window, empty text: first screen", "store an edited patient (row checked first)"})
         rows.push_back(bench::Row{what, {}, {}});
     rows.push_back(bench::Row{"Locate by accented name prefix", {}, {}});
+    rows.push_back(bench::Row{"the preview's first page (against Qt, warm)", {}, {}});
     bench::Row examStore{"store an edited exam (weight changed)", {}, {}};
     bench::Row examStoreAndEvents{"  the same, with the events that follow it", {}, {}};
     // Beginnings of names as a user types them, one that no name has; with accents.
@@ -113,7 +121,7 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
         for (const QString& prefix :
              {prefixes[run % prefixes.size()], accented[run % accented.size()]}) {
-            bench::Row& row = prefix == accented[run % accented.size()] ? rows.back() : rows[1];
+            bench::Row& row = prefix == accented[run % accented.size()] ? rows[8] : rows[1];
             // Seek bounds are made the same way for both: the key as typed.
             row.ours.push_back(timeMs([&] {
                 dm->TablePac->Locate(QStringLiteral("NOME"), prefix,
@@ -229,6 +237,60 @@ int main(int argc, char** argv) {
                       std::vector<QByteArray>(kPatientSearchConditions, "%%"), firstScreenRows);
         }));
         FormPesqAV = nullptr;
+
+        // The report of the current exam laid out and its first page painted,
+        // beside Qt laying out the same text once (read by the same reader)
+        // and painting the same page.
+        TRelatorio report;
+        Relatorio = &report;
+        // A report of a page and more, shown while it is being written (not stored).
+        QString text = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                      "{\\colortbl ;\\red0\\green0\\blue128;}\\f0\\fs20 ");
+        for (int paragraph = 0; paragraph < 60; ++paragraph)
+            text += QStringLiteral("\\b Achado %1:\\b0  Septos interauricular e interventricular "
+                                   "\\'edntegros; \\cf1 fun\\'e7\\'e3o sist\\'f3lica "
+                                   "biventricular\\cf0  conservada, sem derrame peric\\'e1rdico. "
+                                   "\\i Reavaliar dentro de seis meses.\\i0\\par ")
+                        .arg(paragraph + 1);
+        text += QLatin1Char('}');
+        TQuery written(nullptr, QStringLiteral("QueryTexto"));
+        written.DatabaseName = QStringLiteral("BDC");
+        written.SetSQL(QStringLiteral("select :texto as Eco1"));
+        written.Params.ParamByName(QStringLiteral("texto")).SetAsString(text);
+        new TMemoField(&written, QStringLiteral("QueryTextoEco1"), QStringLiteral("Eco1"));
+        written.Open();
+        auto* shown = report.findChild<TQRDBRichText*>(QStringLiteral("QRDBRichText1"));
+        shown->SetDataSet(&written);
+        const QFont font = shown->Font.value_or(report.Font);
+
+        constexpr double kDpi = 96;
+        if (run == 0)
+            std::printf("the report of a long text: %d pages\n",
+                        static_cast<int>(report.Prepare().pages.size()));
+        auto firstPage = [&] {
+            const report::PreparedReport pages = report.Prepare();
+            (void)report::RenderPage(pages.pages.at(0), kDpi);
+        };
+        // The searches above outlast the font cache: its glyphs are drawn
+        // again first, so that both sides start warm.
+        firstPage();
+        rows[9].ours.push_back(timeMs(firstPage));
+        rows[9].raw.push_back(timeMs([&] {
+            QTextDocument document;
+            document.documentLayout()->setPaintDevice(report::LayoutDevice());
+            document.setDocumentMargin(0);
+            document.setTextWidth(report::MmToLayout(shown->Width));
+            document.setDefaultFont(font);
+            richtext::ReadInto(&document, text, font);
+            const QSizeF a4(210 * kDpi / report::kMmPerInch, 297 * kDpi / report::kMmPerInch);
+            QImage page(a4.toSize(), QImage::Format_ARGB32_Premultiplied);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            painter.scale(kDpi / report::kLayoutDpi, kDpi / report::kLayoutDpi);
+            document.drawContents(&painter,
+                                  QRectF(0, 0, document.textWidth(), report::MmToLayout(297)));
+        }));
+        Relatorio = nullptr;
     }
     std::printf("rows read for the search window's first screen (empty text): %d\n",
                 firstScreenRows);

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
          {"one keystroke in the name box", "activation on the exams page (50 rows)",
           "a date five years back", "\"Selecionar\" on the exams page",
           "one keystroke in the name box, accented", "keys read after activation (all slices)",
-          "a keystroke before those keys are read"})
+          "a keystroke before those keys are read", "positions after that date (all turns)"})
         rows.push_back(bench::Row{what, {}, {}});
     // Beginnings of names as a user types them, one that no name has.
     const QStringList prefixes = {QStringLiteral("MAR"),   QStringLiteral("JOS"),
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     const QStringList accented = {QStringLiteral("JOÃ"), QStringLiteral("CONCEIÇÃ"),
                                   QStringLiteral("INÊ"), QStringLiteral("ÂNGELA")};
     const QDate fiveYearsBack = DateOf(Date()).addYears(-5);
-    const QByteArray fiveYearsBackIso = fiveYearsBack.toString(Qt::ISODate).toUtf8();
+    const QByteArray dayAfterFiveYearsBackIso =
+        fiveYearsBack.addDays(1).toString(Qt::ISODate).toUtf8();
     const QString patientsInOrder =
         QStringLiteral("select rowid from bddid order by NOME collate nocase, NF, rowid");
     raw.steps(QStringLiteral("select count(*) from medico")); // a connection in use
@@ -68,11 +69,21 @@ int main(int argc, char** argv) {
         });
     };
 
+    // Another program's store, seen once the exams list (which holds a read
+    // snapshot while it steps) is closed: the patients' keys are read again.
+    auto anotherProgramStores = [&] {
+        picker->QueryPesq1->Close();
+        // A store of the same value writes nothing: a blank comes and goes.
+        raw.steps(QStringLiteral("update medico set nome = case when nome like '% ' then "
+                                 "rtrim(nome) else nome || ' ' end where codigo = 1"));
+    };
     for (int run = 0; run < settings.runs; ++run) {
         // A letter typed as the window shows, then the rest of the keys read
         // while the event loop runs, before a person types.
+        anotherProgramStores();
         picker->FormActivate(picker);
         typeLast(prefixes[run % prefixes.size()].left(1), rows[6]);
+        anotherProgramStores();
         picker->FormActivate(picker);
         rows[5].ours.push_back(waitForKeys());
         typeEach(prefixes[run % prefixes.size()], rows[0]);
@@ -84,19 +95,27 @@ int main(int argc, char** argv) {
             for (int i = 0; i < 49; ++i)
                 picker->QueryPesq1->Next();
         }));
+        // The first screen of each list.
         rows[1].raw.push_back(timeMs([&] {
-            raw.steps(patientsInOrder);
+            raw.steps(patientsInOrder, {}, 50);
             raw.steps(ExamsListStatement(), {}, 50);
         }));
 
         picker->FormActivate(picker);
         picker->Data->SetDate(Date()); // from code: no search
         rows[2].ours.push_back(timeMs([&] { picker->Data->setDate(fiveYearsBack); }));
+        // One seek of the exam-date index, and the first screen from there.
         rows[2].raw.push_back(timeMs([&] {
-            raw.steps(ExamsListStatement(), {}, -1, [&](sqlite3_stmt* s) {
-                return fiveYearsBackIso == reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            });
+            raw.steps(
+                QStringLiteral("select * from (%1) where dataexame < ?1").arg(ExamsListStatement()),
+                {dayAfterFiveYearsBackIso}, 50);
         }));
+        rows[7].ours.push_back(timeMs([&] {
+            while (!picker->QueryPesq1->PositionsCounted())
+                QCoreApplication::processEvents();
+        }));
+        if (picker->QueryPesq1dataexame->AsDateTime() != FromQDate(fiveYearsBack))
+            std::printf("run %d: the exams list is not on the day five years back\n", run);
 
         const QByteArray nf = picker->QueryPesq1nf->AsString().toUtf8();
         const QByteArray exam = DateTimeToIso(picker->QueryPesq1codigoexame->AsDateTime()).toUtf8();

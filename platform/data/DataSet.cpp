@@ -410,6 +410,12 @@ void TDataSet::Refresh() {
     NotifyDataSetChanged();
 }
 
+void TDataSet::ShiftPositionsFrom(int from, int delta) {
+    if (current_ >= from)
+        current_ += delta;
+    NotifyDataSetChanged();
+}
+
 void TDataSet::Resync(int index) {
     current_ = index >= 0 && CursorHasRow(index) ? index : (CursorHasRow(0) ? 0 : -1);
     loadCurrent();

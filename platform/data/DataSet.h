@@ -137,6 +137,9 @@ protected:
 
     void CheckActive() const;
     void CheckCanModify() const;
+    // Rows from `from` on were found to stand `delta` further on (their
+    // positions were counted late); the current row moves with them.
+    void ShiftPositionsFrom(int from, int delta);
     // Makes a row current after the cursor was re-read (scroll events run).
     void GotoIndex(int index);
     Record EmptyRecord() const;

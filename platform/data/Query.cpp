@@ -4,6 +4,10 @@
 #include "platform/data/ColumnTypes.h"
 #include "platform/data/Database.h"
 
+#include <QRegularExpression>
+#include <QTimer>
+#include <limits>
+
 void TParam::SetValue(const QVariant& value) {
     value_ = value;
     if (DataType != TFieldType::ftUnknown || !value.isValid())
@@ -74,6 +78,14 @@ TParam& TParams::CreateParam(TFieldType type, const QString& name, TParamType pa
 }
 
 namespace {
+
+// Rows a query holds at once; others are read again when asked for.
+constexpr int kWindowRows = 1024;
+// Rows before a sought day counted at once, and per turn of the event loop after.
+constexpr int kCountAtOnce = 1000;
+constexpr int kCountPerTurn = 2000;
+// The markers of a narrowed statement's own bounds: ":ulmaro_bound1", ...
+const QString kBoundMarker = QStringLiteral(":ulmaro_bound");
 
 bool isMarkerNameChar(QChar c) {
     return c.isLetterOrNumber() || c == '_' || c == '$' || c.unicode() >= 0x80;
@@ -161,16 +173,21 @@ TDatabase* TQuery::database() const {
     return db;
 }
 
-Statement TQuery::prepareAndBind() {
+Statement TQuery::prepareAndBind(const QString& sql, const QVariantList& bounds) {
     if (SQL().trimmed().isEmpty())
         DatabaseError(QStringLiteral("No SQL statement available"));
     TDatabase* db = database();
     return NamingEngineErrors([&] {
-        Statement statement = db->Prepare(SQL());
+        Statement statement = db->Prepare(sql);
         for (int i = 1; i <= statement.ParameterCount(); ++i) {
+            const QString engineName = statement.ParameterName(i);
+            if (engineName.startsWith(kBoundMarker)) {
+                statement.Bind(i, bounds.value(engineName.mid(kBoundMarker.size()).toInt() - 1));
+                continue;
+            }
             // A named marker takes the value of its name, whatever its case
             // or prefix; the others go by number.
-            const QString name = parameterName(statement.ParameterName(i));
+            const QString name = parameterName(engineName);
             const TParam* param = name.isEmpty() ? nullptr : Params.FindParam(name);
             if (!param && i <= Params.Count())
                 param = &Params[i - 1];
@@ -183,82 +200,156 @@ Statement TQuery::prepareAndBind() {
 
 void TQuery::ExecSQL() {
     Close();
-    Statement statement = prepareAndBind();
+    Statement statement = prepareAndBind(SQL());
     database()->CheckFileInPlace();
     NamingEngineErrors([&] { statement.Run(); });
 }
 
 void TQuery::OpenCursor() {
-    statement_ = prepareAndBind();
-    rows_.clear();
-    done_ = false;
-    const int count = statement_.ColumnCount();
-    if (count == 0) {
-        statement_ = Statement();
+    Statement statement = prepareAndBind(SQL());
+    const int count = statement.ColumnCount();
+    if (count == 0)
         DatabaseError(QStringLiteral("The statement returns no result set"));
-    }
     // Result column names, a repeated name numbered: nome, nome_1, nome_2.
     std::vector<SqlColumn> columns;
     QStringList names;
+    resultColumns_.clear();
     for (int i = 0; i < count; ++i) {
-        QString name = statement_.ColumnName(i);
+        QString name = statement.ColumnName(i);
+        resultColumns_ << name;
         QString unique = name;
         for (int n = 1; names.contains(unique, Qt::CaseInsensitive); ++n)
             unique = QStringLiteral("%1_%2").arg(name).arg(n);
         names << unique;
-        columns.push_back({unique, statement_.ColumnDeclType(i), SqlColumn::Maybe});
+        columns.push_back({unique, statement.ColumnDeclType(i), SqlColumn::Maybe});
     }
-    try {
-        columnOfField_ = BindFieldsToColumns(columns);
-    } catch (...) {
-        statement_ = Statement();
-        throw;
-    }
+    columnOfField_ = BindFieldsToColumns(columns);
+    resetRows();
+    seekPlans_.assign(Fields().size(), SeekPlan());
+    reader_.statement = std::move(statement);
+}
+
+void TQuery::resetRows() {
+    reader_ = Reader();
+    window_.clear();
+    windowStart_ = 0;
+    known_ = 0;
+    done_ = false;
+    seekChain_.clear();
+    seekBase_ = 0;
+    seekCounted_ = true;
+    counter_ = Statement();
+    ++countGeneration_;
 }
 
 void TQuery::CloseCursor() {
-    statement_ = Statement();
-    rows_.clear();
+    resetRows();
     done_ = true;
+    seekPlans_.clear();
+}
+
+TQuery::Reader TQuery::readerAt(int index) {
+    Reader reader;
+    reader.seeking = !seekChain_.empty() && index >= seekBase_;
+    if (reader.seeking) {
+        reader.next = seekBase_;
+        reader.statement = prepareAndBind(seekChain_[0].sql, seekChain_[0].bounds);
+    } else {
+        reader.statement = prepareAndBind(SQL());
+    }
+    while (reader.next < index && stepReader(reader, nullptr)) {
+    }
+    return reader;
+}
+
+bool TQuery::stepReader(Reader& reader, Record* row) {
+    for (;;) {
+        // The query's own rows end where the sought day's chain begins.
+        if (!reader.seeking && !seekChain_.empty() && reader.next == seekBase_) {
+            reader.seeking = true;
+            reader.segment = 0;
+            reader.statement = prepareAndBind(seekChain_[0].sql, seekChain_[0].bounds);
+        }
+        if (!reader.statement.IsValid())
+            return false;
+        if (NamingEngineErrors([&] { return reader.statement.Step(); })) {
+            if (row) {
+                Record record(Fields().size());
+                for (TField* field : Fields())
+                    record[field->Index()] = ReadColumn(
+                        reader.statement, columnOfField_[field->Index()], field->DataType());
+                *row = std::move(record);
+            }
+            ++reader.next;
+            return true;
+        }
+        // Released at once, with its read snapshot.
+        reader.statement = Statement();
+        if (!reader.seeking || reader.segment + 1 >= seekChain_.size())
+            return false;
+        ++reader.segment;
+        reader.statement =
+            prepareAndBind(seekChain_[reader.segment].sql, seekChain_[reader.segment].bounds);
+    }
 }
 
 bool TQuery::fetchOne() {
-    if (done_)
+    if (done_ && windowEnd() >= known_)
         return false;
-    // A failed step ends the rows as well.
-    done_ = true;
-    const bool row = NamingEngineErrors([&] { return statement_.Step(); });
-    if (!row) {
+    Record row;
+    bool got = false;
+    try {
+        got = stepReader(reader_, &row);
+    } catch (...) {
+        // A failed step ends the rows as well.
+        reader_ = Reader();
         done_ = true;
-        statement_ = Statement(); // release the read snapshot at once
+        known_ = windowEnd();
+        throw;
+    }
+    if (!got) {
+        done_ = true;
+        known_ = windowEnd();
         return false;
     }
-    done_ = false;
-    Record record(Fields().size());
-    for (TField* field : Fields())
-        record[field->Index()] =
-            ReadColumn(statement_, columnOfField_[field->Index()], field->DataType());
-    rows_.push_back(std::move(record));
+    window_.push_back(std::move(row));
+    if (static_cast<int>(window_.size()) > kWindowRows) {
+        window_.pop_front();
+        ++windowStart_;
+    }
+    known_ = std::max(known_, windowEnd());
     return true;
 }
 
 bool TQuery::CursorHasRow(int index) {
-    if (index < 0)
+    if (index < 0 || (done_ && index >= known_))
         return false;
-    while (static_cast<int>(rows_.size()) <= index)
+    if (index >= windowStart_ && index < windowEnd())
+        return true;
+    if (index < windowStart_ || reader_.next != windowEnd()) {
+        // Behind the window: read again from a little before the row, within
+        // its own part of the rows.
+        const int floor = !seekChain_.empty() && index >= seekBase_ ? seekBase_ : 0;
+        const int from = std::max(floor, index - kWindowRows / 2);
+        window_.clear();
+        reader_ = readerAt(from);
+        windowStart_ = reader_.next;
+    }
+    while (windowEnd() <= index)
         if (!fetchOne())
             return false;
     return true;
 }
 
 int TQuery::CursorRowCount() {
+    settleSeekBase(std::numeric_limits<int>::max());
     while (fetchOne()) {
     }
-    return static_cast<int>(rows_.size());
+    return known_;
 }
 
 Record TQuery::CursorRow(int index) {
-    return CursorHasRow(index) ? rows_[index] : EmptyRecord();
+    return CursorHasRow(index) ? window_[index - windowStart_] : EmptyRecord();
 }
 
 int TQuery::CursorPost(const Record&, bool, int) {
@@ -271,8 +362,168 @@ int TQuery::CursorDelete(int) {
 
 int TQuery::CursorRefresh(int index) {
     // Runs the statement again and stands on the same position.
-    CloseCursor();
-    statement_ = prepareAndBind();
-    done_ = false;
+    resetRows();
+    reader_.statement = prepareAndBind(SQL());
     return CursorHasRow(index) ? index : (CursorHasRow(0) ? 0 : -1);
+}
+
+QString TQuery::narrowed(const QString& columns, const QString& condition) const {
+    // The query's own rows and order, fewer of them: the engine keeps the
+    // inner order and reaches the bound through the same index.
+    return QStringLiteral("SELECT %1 FROM (%2\n) WHERE %3").arg(columns, SQL(), condition);
+}
+
+bool TQuery::planSortsAside(const QString& sql) const {
+    Statement plan = database()->Prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    while (plan.Step())
+        if (plan.ColumnText(3).contains(QLatin1String("TEMP B-TREE"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+const TQuery::SeekPlan& TQuery::seekPlanFor(TField* field) {
+    SeekPlan& plan = seekPlans_.at(field->Index());
+    if (plan.checked)
+        return plan;
+    plan.checked = true;
+    if (field->DataType() != TFieldType::ftDate)
+        return plan;
+    static const QRegularExpression orderBy(
+        QStringLiteral("\\border\\s+by\\s+(?:\\w+\\.)?(\\w+)(?:\\s+(asc|desc))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = orderBy.match(SQL());
+    const QString name = resultColumns_.value(columnOfField_[field->Index()]);
+    int sameName = 0;
+    for (const QString& other : resultColumns_)
+        sameName += other.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    if (!m.hasMatch() || name.compare(m.captured(1), Qt::CaseInsensitive) != 0 || sameName != 1)
+        return plan;
+    plan.column = QuoteIdentifier(name);
+    plan.descending = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    // Without an index the engine sorts every row first: stepping costs no more.
+    const QString sample = narrowed(QStringLiteral("*"), plan.column + QStringLiteral(" < ''"));
+    plan.usable =
+        NamingEngineErrors([&] { return !planSortsAside(SQL()) && !planSortsAside(sample); });
+    return plan;
+}
+
+bool TQuery::countBeforeSeek(int budget) {
+    for (int n = 0; counter_.IsValid(); ++n) {
+        if (n >= budget)
+            return false;
+        if (!NamingEngineErrors([&] { return counter_.Step(); })) {
+            counter_ = Statement();
+            return true;
+        }
+        ++counted_;
+    }
+    return true;
+}
+
+void TQuery::settleSeekBase(int budget) {
+    if (seekCounted_)
+        return;
+    if (!countBeforeSeek(budget)) {
+        countRestLater();
+        return;
+    }
+    seekCounted_ = true;
+    const int delta = counted_ - seekBase_;
+    if (delta == 0)
+        return;
+    const int oldBase = seekBase_;
+    seekBase_ = counted_;
+    if (windowStart_ >= oldBase) {
+        windowStart_ += delta;
+        reader_.next += delta;
+    } else if (windowEnd() > oldBase) {
+        // A window across the rows found late is read again when asked for.
+        window_.clear();
+        reader_ = Reader();
+        reader_.next = -1; // stands nowhere
+        windowStart_ = 0;
+    }
+    if (known_ >= oldBase)
+        known_ += delta;
+    ShiftPositionsFrom(oldBase, delta);
+}
+
+void TQuery::countRestLater() {
+    if (countPending_)
+        return;
+    countPending_ = true;
+    const int generation = countGeneration_;
+    QTimer::singleShot(0, this, [this, generation] {
+        countPending_ = false;
+        if (!Active() || generation != countGeneration_)
+            return;
+        try {
+            settleSeekBase(kCountPerTurn);
+        } catch (const Exception&) {
+            // Counted again by the next read that needs the positions.
+        }
+    });
+}
+
+int TQuery::CursorLocate(TField* field, const QVariant& key, TLocateOptions options) {
+    const SeekPlan& plan = seekPlanFor(field);
+    const QString day = key.isValid() ? DateToIso(key.toDouble()) : QString();
+    const QString nextDay = key.isValid() ? DateToIso(DatePart(key.toDouble()) + 1) : QString();
+    if (!plan.usable || day.isEmpty() || nextDay.isEmpty())
+        return TDataSet::CursorLocate(field, key, options);
+    const QString column = plan.column;
+    const QString marker1 = kBoundMarker + QLatin1Char('1');
+    const QString marker2 = kBoundMarker + QLatin1Char('2');
+    // A value that sorts before every ISO date (a number, a text with a
+    // blank first) may still read as that day: only a walk finds it. The
+    // bound is no number, so that a column of numeric affinity compares it as text.
+    Statement odd =
+        prepareAndBind(narrowed(QStringLiteral("1"), column + QStringLiteral(" < '0-'")));
+    if (NamingEngineErrors([&] { return odd.Step(); }))
+        return TDataSet::CursorLocate(field, key, options);
+    odd = Statement();
+
+    // The day's rows, in the query's order: the first one that reads as
+    // the day is the first match.
+    Reader find;
+    find.seeking = true;
+    find.statement = prepareAndBind(
+        narrowed(QStringLiteral("*"),
+                 QStringLiteral("%1 >= %2 AND %1 < %3").arg(column, marker1, marker2)),
+        {day, nextDay});
+    int offset = -1;
+    for (Record row; stepReader(find, &row);)
+        if (MatchesKey(field, row.value(field->Index()), key, options)) {
+            offset = find.next - 1;
+            break;
+        }
+    find = Reader();
+    if (offset < 0)
+        return -1;
+
+    // From the day on, the rows are read through the index; those before
+    // it are counted, at once or as the event loop runs.
+    resetRows();
+    if (plan.descending) {
+        seekChain_ = {
+            {narrowed(QStringLiteral("*"), column + QStringLiteral(" < ") + marker1), {nextDay}},
+            {narrowed(QStringLiteral("*"), column + QStringLiteral(" IS NULL")), {}}};
+        counter_ = prepareAndBind(
+            narrowed(QStringLiteral("1"), column + QStringLiteral(" >= ") + marker1), {nextDay});
+    } else {
+        seekChain_ = {
+            {narrowed(QStringLiteral("*"), column + QStringLiteral(" >= ") + marker1), {day}}};
+        counter_ =
+            prepareAndBind(narrowed(QStringLiteral("1"),
+                                    QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, marker1)),
+                           {day});
+    }
+    counted_ = 0;
+    seekCounted_ = false;
+    countBeforeSeek(kCountAtOnce);
+    seekBase_ = counted_;
+    settleSeekBase(0);
+    reader_ = readerAt(seekBase_);
+    windowStart_ = seekBase_;
+    return CursorHasRow(seekBase_ + offset) ? seekBase_ + offset : -1;
 }

@@ -4,6 +4,7 @@
 #include "platform/data/Sqlite.h"
 
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -66,30 +67,83 @@ public:
     void AddSQL(const QString& line);
     void ExecSQL();
     bool ReadOnly() const override { return true; }
+    // False while the rows before a day that a Locate sought are still
+    // being counted (as the event loop runs): positions from there on are
+    // then short by the rows not yet counted.
+    bool PositionsCounted() const { return seekCounted_; }
 
 protected:
     void OpenCursor() override;
     void CloseCursor() override;
     int CursorRowCount() override;
     bool CursorHasRow(int index) override;
-    int CursorFetchedCount() const override { return static_cast<int>(rows_.size()); }
+    int CursorFetchedCount() const override { return known_; }
     bool CursorAllFetched() const override { return done_; }
     Record CursorRow(int index) override;
     int CursorPost(const Record& record, bool inserting, int index) override;
     int CursorDelete(int index) override;
     int CursorRefresh(int index) override;
+    int CursorLocate(TField* field, const QVariant& key, TLocateOptions options) override;
 
 private:
+    // One statement of a chain: the query's own, or it narrowed to rows
+    // whose order column lies past a bound.
+    struct Segment {
+        QString sql;
+        QVariantList bounds; // bound to the markers of kBoundMarker and their number
+    };
+    // A statement being stepped, and the position of the row it gives next.
+    struct Reader {
+        Statement statement;
+        bool seeking = false; // in the chain from the sought day on
+        size_t segment = 0;
+        int next = 0;
+    };
+    // How a Locate on a field may seek: the query ordered by its column
+    // alone, through an index, with only ISO dates in that column.
+    struct SeekPlan {
+        bool checked = false;
+        bool usable = false;
+        QString column;
+        bool descending = false;
+    };
+
     void sqlChanged();
     TDatabase* database() const;
-    Statement prepareAndBind();
+    Statement prepareAndBind(const QString& sql, const QVariantList& bounds = {});
+    int windowEnd() const { return windowStart_ + static_cast<int>(window_.size()); }
+    void resetRows();
+    // A reader standing on row `index`: rows before the sought day come
+    // from the query's own statement, the others from the seek's chain.
+    Reader readerAt(int index);
+    bool stepReader(Reader& reader, Record* row);
     bool fetchOne();
+    // The query as it is, keeping only rows that meet `condition`.
+    QString narrowed(const QString& columns, const QString& condition) const;
+    bool planSortsAside(const QString& sql) const;
+    const SeekPlan& seekPlanFor(TField* field);
+    // Counts, up to `budget` rows, the rows before the sought day; true when all are counted.
+    bool countBeforeSeek(int budget);
+    // Once all are counted, the rows from the sought day on take their positions.
+    void settleSeekBase(int budget);
+    void countRestLater();
 
     QStringList sql_;
-    Statement statement_;
+    QStringList resultColumns_; // as the engine names them
     std::vector<int> columnOfField_;
-    std::vector<Record> rows_;
+    Reader reader_; // stands at the end of the window
+    std::deque<Record> window_;
+    int windowStart_ = 0;
+    int known_ = 0; // every position below it is a row
     bool done_ = true;
+    std::vector<Segment> seekChain_;
+    int seekBase_ = 0; // position of the seek chain's first row; exact once counted
+    bool seekCounted_ = true;
+    Statement counter_;
+    int counted_ = 0;
+    bool countPending_ = false;
+    int countGeneration_ = 0;
+    std::vector<SeekPlan> seekPlans_;
 };
 
 // The parameters of a statement, numbered as the engine binds them: ":name",

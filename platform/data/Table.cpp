@@ -187,7 +187,7 @@ void TTable::bindToFile() {
     }
 
     // Row order: an index's key columns, key fields, or the file's own order.
-    QStringList order;
+    orderTerms_.clear();
     orderFields_.clear();
     if (!IndexName.isEmpty()) {
         Statement index =
@@ -208,9 +208,7 @@ void TTable::bindToFile() {
             if (!collation.isEmpty() &&
                 collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                 term += QStringLiteral(" COLLATE ") + collation;
-            if (keys.ColumnInt64(3))
-                term += QStringLiteral(" DESC");
-            order << term;
+            orderTerms_.push_back({term, keys.ColumnInt64(3) != 0});
             if (TField* f = FindField(column))
                 orderFields_.push_back(f->Index());
         }
@@ -219,11 +217,14 @@ void TTable::bindToFile() {
             TField* f = FindField(name);
             if (!f)
                 DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-            order << QuoteIdentifier(columnNames_[f->Index()]);
+            orderTerms_.push_back({QuoteIdentifier(columnNames_[f->Index()]), false});
             orderFields_.push_back(f->Index());
         }
     }
-    order << QStringLiteral("rowid");
+    orderTerms_.push_back({QStringLiteral("rowid"), false});
+    QStringList order;
+    for (const OrderTerm& term : orderTerms_)
+        order << term.value + (term.descending ? QStringLiteral(" DESC") : QString());
     orderBy_ = order.join(QStringLiteral(", "));
 
     linkColumns_.clear();
@@ -268,10 +269,14 @@ void TTable::CloseCursor() {
     insertRow_ = Statement();
     updateRows_.clear();
     deleteRow_ = Statement();
-    readKeys_ = Statement();
+    for (Statement& read : readKeys_)
+        read = Statement();
     locateStatements_.clear();
     beginRead_ = Statement();
     endRead_ = Statement();
+    stamp_ = Statement();
+    readKeyValues_ = Statement();
+    keysStamp_.clear();
     masterShown_ = false;
 }
 
@@ -285,6 +290,13 @@ QVariantList TTable::masterValues() const {
 }
 
 QString TTable::whereClause(QVariantList* bindings) const {
+    const QStringList conditions = whereConditions(bindings);
+    return conditions.isEmpty()
+               ? QString()
+               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+QStringList TTable::whereConditions(QVariantList* bindings) const {
     QStringList conditions;
     if (!linkColumns_.isEmpty()) {
         const QVariantList values = masterValues();
@@ -297,69 +309,145 @@ QString TTable::whereClause(QVariantList* bindings) const {
     }
     if (Filtered && !Filter.trimmed().isEmpty())
         conditions << QStringLiteral("(%1)").arg(Filter);
-    return conditions.isEmpty()
-               ? QString()
-               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return conditions;
+}
+
+QVariantList TTable::fileStamp() {
+    if (!stamp_.IsValid())
+        stamp_ = database_->Prepare(QStringLiteral(
+            "SELECT total_changes(), (SELECT data_version FROM pragma_data_version), "
+            "(SELECT schema_version FROM pragma_schema_version)"));
+    stamp_.Reset();
+    QVariantList stamp;
+    if (stamp_.Step())
+        for (int i = 0; i < 3; ++i)
+            stamp << stamp_.Column(i);
+    stamp_.Reset();
+    return stamp;
 }
 
 void TTable::readKeys() {
+    // What the keys are read from: this connection's writes, another
+    // program's, the schema, and the rows this table shows.
+    QVariantList bindings;
+    keysStamp_ = fileStamp() << whereClause(&bindings) << bindings;
     keys_.clear();
     cache_.clear();
     allKeysRead_ = false;
-    keysOffset_ = 0;
+    lastKeyValues_.clear();
     positionSlots_.clear();
     positionsValid_ = true;
     shownMasterValues_ = masterValues();
     masterShown_ = true;
 }
 
+QString TTable::keysAfterCondition(int firstParameter) const {
+    // Rows after the last key read, term by term of the row order; null
+    // sorts before every value. Built from the last term inwards.
+    const int last = static_cast<int>(orderTerms_.size()) - 1;
+    QString after;
+    for (int i = last; i >= 0; --i) {
+        const QString& e = orderTerms_[i].value;
+        const QString p = QStringLiteral("?%1").arg(firstParameter + i);
+        const QString beyond = orderTerms_[i].descending
+                                   ? QStringLiteral("(%1 < %2 OR (%1 IS NULL AND %2 IS NOT NULL))")
+                                   : QStringLiteral("(%1 > %2 OR (%1 IS NOT NULL AND %2 IS NULL))");
+        after =
+            i == last
+                ? QStringLiteral("%1 > %2").arg(e, p)
+                : QStringLiteral("(%1 OR (%2 IS %3 AND %4))").arg(beyond.arg(e, p), e, p, after);
+    }
+    return after;
+}
+
 void TTable::readMoreKeys(int count) {
     if (allKeysRead_)
         return;
     QVariantList bindings;
-    const QString where = whereClause(&bindings);
+    QStringList conditions = whereConditions(&bindings);
+    const QString where = conditions.join(QLatin1Char(' '));
     // A detail of no master row (inactive master, or a master row not yet stored) shows nothing.
     for (const QVariant& b : bindings)
         if (!b.isValid()) {
             allKeysRead_ = true;
             return;
         }
+    // Each slice starts after the last key read (not at a count of rows, which
+    // another program's delete would shift). The first term's own bound lets
+    // the engine start inside its index.
+    const bool first = lastKeyValues_.isEmpty();
+    const bool bounded =
+        !first && !orderTerms_.front().descending && !lastKeyValues_.front().isNull();
+    const int variant = first ? 0 : bounded ? 2 : 1;
+    Statement& read = readKeys_[variant];
     // A detail re-reads its keys at every move of its master: one statement serves them all.
-    if (!readKeys_.IsValid() || where != readKeysWhere_) {
-        readKeys_ = database_->Prepare(
-            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4 OFFSET ?%5")
-                .arg(QuoteIdentifier(sqlName_), where, orderBy_)
-                .arg(bindings.size() + 1)
-                .arg(bindings.size() + 2));
-        readKeysWhere_ = where;
+    if (!read.IsValid() || where != readKeysWhere_[variant]) {
+        const int firstKey = static_cast<int>(bindings.size()) + 2;
+        if (!first)
+            conditions << keysAfterCondition(firstKey);
+        if (bounded)
+            conditions << QStringLiteral("%1 >= ?%2").arg(orderTerms_.front().value).arg(firstKey);
+        read = database_->Prepare(
+            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT ?%4")
+                .arg(QuoteIdentifier(sqlName_),
+                     conditions.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                     orderBy_)
+                .arg(bindings.size() + 1));
+        readKeysWhere_[variant] = where;
     }
-    readKeys_.Reset();
+    read.Reset();
     for (int i = 0; i < bindings.size(); ++i)
-        readKeys_.Bind(i + 1, bindings[i]);
-    readKeys_.Bind(bindings.size() + 1, count);
-    readKeys_.Bind(bindings.size() + 2, keysOffset_);
-    int read = 0;
+        read.Bind(i + 1, bindings[i]);
+    read.Bind(bindings.size() + 1, count);
+    for (int i = 0; i < lastKeyValues_.size(); ++i)
+        read.Bind(bindings.size() + 2 + i, lastKeyValues_[i]);
+    int got = 0;
+    qint64 lastRowId = -1;
     try {
-        while (readKeys_.Step()) {
-            ++read;
-            const qint64 rowId = readKeys_.ColumnInt64(0);
-            // Another program's insert between two chunks shifts the rows:
-            // a key seen already is not listed twice.
+        while (read.Step()) {
+            ++got;
+            const qint64 rowId = read.ColumnInt64(0);
+            lastRowId = rowId;
+            // A key listed already (the row moved behind the last key read)
+            // is not listed twice.
             if (knownPosition(rowId) >= 0)
                 continue;
             keys_.push_back(rowId);
             rememberPosition(static_cast<int>(keys_.size()) - 1);
         }
     } catch (...) {
-        readKeys_.Reset();
+        read.Reset();
         throw;
     }
-    readKeys_.Reset();
-    keysOffset_ += read;
-    if (count < 0 || read < count)
+    read.Reset();
+    if (count < 0 || got < count) {
         allKeysRead_ = true;
-    else
-        readRestLater();
+        return;
+    }
+    // The next slice starts after the last row read: its terms, read once
+    // rather than with every key.
+    if (!readKeyValues_.IsValid()) {
+        QStringList values;
+        for (const OrderTerm& term : orderTerms_)
+            values << term.value;
+        readKeyValues_ = database_->Prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                .arg(values.join(QStringLiteral(", ")), QuoteIdentifier(sqlName_)));
+    }
+    readKeyValues_.Reset();
+    readKeyValues_.Bind(1, lastRowId);
+    QVariantList last;
+    if (readKeyValues_.Step())
+        for (int i = 0; i < static_cast<int>(orderTerms_.size()); ++i)
+            last << readKeyValues_.Column(i);
+    readKeyValues_.Reset();
+    // A row gone since this slice was read: the next slice starts after the
+    // previous one's last key again, and skips the keys listed already.
+    if (!last.isEmpty())
+        lastKeyValues_ = last;
+    readRestLater();
 }
 
 void TTable::readRestLater() {
@@ -374,9 +462,7 @@ void TTable::readRestLater() {
         if (!Active() || allKeysRead_)
             return;
         try {
-            // Slices grow with what is read, so that skipping to the offset
-            // never costs more than the reading.
-            readMoreKeys(std::max(kKeysPerSlice, static_cast<int>(keys_.size()) / 2));
+            readMoreKeys(kKeysPerSlice);
         } catch (const Exception&) {
             // Reported by the next read that needs these keys.
         }
@@ -616,13 +702,16 @@ int TTable::CursorDelete(int index) {
         transaction.Commit();
     });
     keys_.erase(keys_.begin() + index);
-    --keysOffset_;
     positionsValid_ = false;
     cache_.erase(rowId);
     return CursorHasRow(index) ? index : static_cast<int>(keys_.size()) - 1;
 }
 
 int TTable::CursorRefresh(int index) {
+    // Nothing written since the keys were read: they and the rows read hold.
+    QVariantList bindings;
+    if (keysStamp_ == (fileStamp() << whereClause(&bindings) << bindings))
+        return index < 0 && CursorHasRow(0) ? 0 : index;
     const qint64 rowId = CursorHasRow(index) ? keys_[index] : -1;
     readKeys();
     int at = indexOfRowId(rowId);

@@ -82,10 +82,15 @@ private:
     // The master row's values of MasterFields; empty values while it is closed.
     QVariantList masterValues() const;
     QString whereClause(QVariantList* bindings) const;
+    QStringList whereConditions(QVariantList* bindings) const;
     // Forgets the keys read so far; they are read again, in growing chunks,
     // as far as positions are asked for.
     void readKeys();
     void readMoreKeys(int count); // count < 0: all the rest
+    // Changes whenever the file may hold other rows than before.
+    QVariantList fileStamp();
+    // Rows after the key whose order terms bind from ?firstParameter on.
+    QString keysAfterCondition(int firstParameter) const;
     void readRestLater();
     // The position of a row, reading further keys until it is found.
     int indexOfRowId(qint64 rowId);
@@ -131,13 +136,24 @@ private:
     std::vector<qint64> keys_;
     bool allKeysRead_ = false;
     bool restPending_ = false;
-    int keysOffset_ = 0; // rows of the key statement consumed so far
+    // The row order's terms (the last is rowid) and their values on the last
+    // key of the last full slice, where the next slice starts.
+    struct OrderTerm {
+        QString value; // column, with its collation
+        bool descending = false;
+    };
+    std::vector<OrderTerm> orderTerms_;
+    QVariantList lastKeyValues_;
+    QVariantList keysStamp_; // the file's stamp and the condition when the keys were read
+    Statement stamp_, readKeyValues_;
     // Open addressing from rowid to position: indexes into keys_, -1 empty.
     std::vector<int> positionSlots_;
     bool positionsValid_ = true;
     std::unordered_map<qint64, Record> cache_;
-    Statement fetchRow_, insertRow_, deleteRow_, readKeys_, beginRead_, endRead_;
+    Statement fetchRow_, insertRow_, deleteRow_, beginRead_, endRead_;
     std::unordered_map<QString, Statement> updateRows_; // by the fields they write
-    QString readKeysWhere_;
+    // The first slice, one after a key, one after a key bounded by its first term.
+    Statement readKeys_[3];
+    QString readKeysWhere_[3];
     std::unordered_map<QString, Statement> locateStatements_;
 };

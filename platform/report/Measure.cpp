@@ -65,26 +65,27 @@ double TextLineWidth(const QString& text, const QFont& font) {
 void PrepareLayoutDocument(QTextDocument& document, double widthMm) {
     document.setUndoRedoEnabled(false);
     document.documentLayout()->setPaintDevice(LayoutDevice());
-    document.setDocumentMargin(0);
-    document.setTextWidth(MmToLayout(widthMm));
+    // Each of these lays the whole text out again: a document still empty
+    // takes them for nothing.
+    if (document.documentMargin() != 0)
+        document.setDocumentMargin(0);
+    if (document.textWidth() != MmToLayout(widthMm))
+        document.setTextWidth(MmToLayout(widthMm));
 }
 
 std::shared_ptr<QTextDocument> LayoutRichText(const QString& content, const QFont& font,
                                               double widthMm, Qt::Alignment alignment) {
     InstallFontSubstitutions();
     auto document = std::make_shared<QTextDocument>();
-    document->setUndoRedoEnabled(false);
-    // The paint device must be known before the text is laid out, so that
-    // point sizes resolve at the layout resolution.
-    document->documentLayout()->setPaintDevice(LayoutDevice());
+    // Device, margin, width, font and options before the text, so that the
+    // text is laid out once, as it is read, at the layout resolution.
+    PrepareLayoutDocument(*document, widthMm);
     document->setDefaultFont(font);
     QTextOption option = document->defaultTextOption();
     option.setAlignment(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document->setDefaultTextOption(option);
     richtext::ReadInto(document.get(), content, font);
-    document->setDefaultFont(font);
-    PrepareLayoutDocument(*document, widthMm);
     return document;
 }
 

@@ -1,5 +1,8 @@
 #include "DataFixture.h"
 
+#include <QSet>
+#include <functional>
+
 namespace {
 
 // More patients than the row cache of a table holds, so that a walk over
@@ -108,6 +111,81 @@ TEST_F(RowCacheTest, AnEditStartsFromTheStoredRowNotTheCachedOne) {
     EXPECT_EQ(FileValue("SELECT NOME FROM paciente WHERE NF = 10"),
               QStringLiteral("P00010 LIMA JR"));
     EXPECT_EQ(nf->AsInteger(), 10);
+}
+
+TEST_F(RowCacheTest, KeysReadInSlicesListEveryRowAnotherProgramLeaves) {
+    pac->Open();
+    ASSERT_FALSE(pac->AllRowsFetched());
+    const int firstSlice = pac->FetchedRowCount();
+    ASSERT_LT(firstSlice, 1000);
+    // Another program removes rows already listed, then inserts one past
+    // what is listed, between two slices of keys.
+    Exec("DELETE FROM paciente WHERE NF IN (5, 6, 7);");
+    ASSERT_TRUE(pac->HasRow(firstSlice + 10));
+    const int secondSlice = pac->FetchedRowCount();
+    Exec("DELETE FROM paciente WHERE NF = 20; "
+         "INSERT INTO paciente (NF, NOME) VALUES (6000, 'P04500X');");
+
+    QSet<int> listed;
+    for (int i = 0; pac->HasRow(i); ++i)
+        listed << pac->ValueAt(i, nf).toInt();
+    for (int number = 1; number <= kRows; ++number)
+        if (number != 5 && number != 6 && number != 7 && number != 20) {
+            EXPECT_TRUE(listed.contains(number)) << "never listed: " << number;
+        }
+    EXPECT_TRUE(listed.contains(6000));
+    EXPECT_GT(secondSlice, firstSlice);
+    EXPECT_TRUE(pac->AllRowsFetched());
+}
+
+TEST_F(RowCacheTest, RefreshKeepsWhatNothingChangedAndShowsEveryChange) {
+    pac->Open();
+    ASSERT_EQ(pac->RecordCount(), kRows);
+    ASSERT_TRUE(pac->Locate(QStringLiteral("NOME"), QStringLiteral("P03000"), 0));
+    // Nothing changed: the keys read stay, the row and its place too.
+    pac->Refresh();
+    EXPECT_TRUE(pac->AllRowsFetched());
+    EXPECT_EQ(pac->RecNo(), 3000);
+    EXPECT_EQ(nome->AsString(), QStringLiteral("P03000"));
+
+    auto view = Picker();
+    view->Open();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int recNo;
+        const char* name;
+        int count;
+    } cases[] = {
+        {"another program inserts before the row",
+         [&] { Exec("INSERT INTO paciente (NF, NOME) VALUES (9001, 'A NOVO');"); }, 3001, "P03000",
+         kRows + 1},
+        {"another program renames the row",
+         [&] { Exec("UPDATE paciente SET NOME = 'P03000 LIMA' WHERE NF = 3000;"); }, 3001,
+         "P03000 LIMA", kRows + 1},
+        {"another program deletes rows before it",
+         [&] { Exec("DELETE FROM paciente WHERE NF IN (1, 2, 9001);"); }, 2998, "P03000 LIMA",
+         kRows - 2},
+        {"a table of this program renames a row before it",
+         [&] {
+             ASSERT_TRUE(view->Locate(QStringLiteral("NOME"), QStringLiteral("P00010"), 0));
+             view->Edit();
+             view->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Z"));
+             view->Post();
+         },
+         2997, "P03000 LIMA", kRows - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        pac->Refresh();
+        EXPECT_EQ(nf->AsInteger(), 3000);
+        EXPECT_EQ(nome->AsString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(pac->RecNo(), c.recNo);
+        EXPECT_EQ(pac->RecordCount(), c.count);
+    }
+    pac->Last();
+    EXPECT_EQ(nome->AsString(), QStringLiteral("Z"));
 }
 
 } // namespace
