@@ -298,8 +298,9 @@ void TDatabase::CheckFileInPlace() const {
             .arg(QDir::toNativeSeparators(fileName_)));
 }
 
-WriteTransaction::WriteTransaction(const TDatabase& database) : connection_(database.connection()) {
+WriteTransaction::WriteTransaction(TDatabase& database) : connection_(database.connection()) {
     if (!connection_.InTransaction()) {
+        database.ReleaseReads();
         connection_.Exec(QStringLiteral("BEGIN IMMEDIATE"));
         open_ = true;
     }

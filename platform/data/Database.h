@@ -57,6 +57,14 @@ public:
     // The connection that a DatabaseName names, compared without regard to case.
     static TDatabase* Find(const QString& databaseName);
 
+    // Has every list of this connection let go of its read of the file: a
+    // read held across a write would make the write fail once another
+    // program has written, and would keep the write out of the main file.
+    void ReleaseReads() { emit releasingReads(); }
+
+signals:
+    void releasingReads();
+
 private:
     friend class WriteTransaction;
     const Connection& connection() const;
@@ -89,7 +97,7 @@ private:
 // already open it only checks the file.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(const TDatabase& database);
+    explicit WriteTransaction(TDatabase& database);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;

@@ -201,7 +201,9 @@ Statement TQuery::prepareAndBind(const QString& sql, const QVariantList& bounds)
 void TQuery::ExecSQL() {
     Close();
     Statement statement = prepareAndBind(SQL());
-    database()->CheckFileInPlace();
+    TDatabase* db = database();
+    db->CheckFileInPlace();
+    db->ReleaseReads();
     NamingEngineErrors([&] { statement.Run(); });
 }
 
@@ -227,6 +229,19 @@ void TQuery::OpenCursor() {
     resetRows();
     seekPlans_.assign(Fields().size(), SeekPlan());
     reader_.statement = std::move(statement);
+    releasingReads_ = connect(database(), &TDatabase::releasingReads, this, &TQuery::letGoOfReads);
+}
+
+void TQuery::letGoOfReads() {
+    if (reader_.statement.IsValid()) {
+        reader_ = Reader();
+        reader_.next = -1; // stands nowhere
+    }
+    if (counter_.IsValid()) {
+        // Counted again from the start, in the file as the write leaves it.
+        counter_ = prepareAndBind(counting_.sql, counting_.bounds);
+        counted_ = 0;
+    }
 }
 
 void TQuery::resetRows() {
@@ -243,6 +258,7 @@ void TQuery::resetRows() {
 }
 
 void TQuery::CloseCursor() {
+    disconnect(releasingReads_);
     resetRows();
     done_ = true;
     seekPlans_.clear();
@@ -296,6 +312,8 @@ bool TQuery::stepReader(Reader& reader, Record* row) {
 bool TQuery::fetchOne() {
     if (done_ && windowEnd() >= known_)
         return false;
+    if (reader_.next != windowEnd())
+        reader_ = readerAt(windowEnd());
     Record row;
     bool got = false;
     try {
@@ -508,16 +526,16 @@ int TQuery::CursorLocate(TField* field, const QVariant& key, TLocateOptions opti
         seekChain_ = {
             {narrowed(QStringLiteral("*"), column + QStringLiteral(" < ") + marker1), {nextDay}},
             {narrowed(QStringLiteral("*"), column + QStringLiteral(" IS NULL")), {}}};
-        counter_ = prepareAndBind(
-            narrowed(QStringLiteral("1"), column + QStringLiteral(" >= ") + marker1), {nextDay});
+        counting_ = {narrowed(QStringLiteral("1"), column + QStringLiteral(" >= ") + marker1),
+                     {nextDay}};
     } else {
         seekChain_ = {
             {narrowed(QStringLiteral("*"), column + QStringLiteral(" >= ") + marker1), {day}}};
-        counter_ =
-            prepareAndBind(narrowed(QStringLiteral("1"),
-                                    QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, marker1)),
-                           {day});
+        counting_ = {narrowed(QStringLiteral("1"),
+                              QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, marker1)),
+                     {day}};
     }
+    counter_ = prepareAndBind(counting_.sql, counting_.bounds);
     counted_ = 0;
     seekCounted_ = false;
     countBeforeSeek(kCountAtOnce);

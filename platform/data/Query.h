@@ -110,6 +110,9 @@ private:
 
     void sqlChanged();
     TDatabase* database() const;
+    // Before a write: the statements being stepped end their read of the
+    // file and are stepped again to where they stood when next needed.
+    void letGoOfReads();
     Statement prepareAndBind(const QString& sql, const QVariantList& bounds = {});
     int windowEnd() const { return windowStart_ + static_cast<int>(window_.size()); }
     void resetRows();
@@ -139,11 +142,13 @@ private:
     std::vector<Segment> seekChain_;
     int seekBase_ = 0; // position of the seek chain's first row; exact once counted
     bool seekCounted_ = true;
+    Segment counting_; // the rows before the sought day
     Statement counter_;
     int counted_ = 0;
     bool countPending_ = false;
     int countGeneration_ = 0;
     std::vector<SeekPlan> seekPlans_;
+    QMetaObject::Connection releasingReads_;
 };
 
 // The parameters of a statement, numbered as the engine binds them: ":name",

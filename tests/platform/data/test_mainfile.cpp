@@ -8,27 +8,49 @@ using MainFileTest = DataFixture;
 
 const char* kWeights = "SELECT Peso FROM exame ORDER BY rowid";
 
-TEST_F(MainFileTest, AStoreMadeWhileAListIsHalfReadReachesTheMainFileOnceTheListCloses) {
-    // A list of the same connection left on its first row keeps a snapshot
-    // of the file older than the store.
+// A list of the same connection left on its first row holds a read of the
+// file older than the store; it lets go of it for the store and reads on.
+TEST_F(MainFileTest, AStoreMadeWhileAListIsHalfReadIsInTheMainFileAndTheListReadsOn) {
     TQuery list(nullptr, QStringLiteral("QueryLista"));
     list.DatabaseName = QStringLiteral("DB");
-    list.SetSQL(QStringLiteral("SELECT Peso FROM exame"));
+    list.SetSQL(QStringLiteral("SELECT Peso FROM exame ORDER BY rowid"));
     list.Open();
+    ASSERT_EQ(list.FieldByName(QStringLiteral("Peso"))->AsString(), QStringLiteral("3500"));
     pac->Open();
     exam->Open();
     pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
     exam->Edit();
     peso->SetAsInteger(3600);
     exam->Post();
-    ASSERT_EQ(FileValue("SELECT Peso FROM exame WHERE rowid = 1"), QStringLiteral("3600"));
 
-    list.Close();
-    const QStringList stored = {QStringLiteral("3600"), QStringLiteral("4100"),
-                                QStringLiteral("999")};
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return FirstColumnInACopyOfTheMainFile(folder, kWeights) == stored; }));
-    EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, kWeights), stored);
+    EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, kWeights),
+              (QStringList{QStringLiteral("3600"), QStringLiteral("4100"), QStringLiteral("999")}));
+    QStringList listed{list.FieldByName(QStringLiteral("Peso"))->AsString()};
+    for (list.Next(); !list.Eof(); list.Next())
+        listed << list.FieldByName(QStringLiteral("Peso"))->AsString();
+    EXPECT_EQ(listed,
+              (QStringList{QStringLiteral("3500"), QStringLiteral("4100"), QStringLiteral("999")}));
+}
+
+// Another program's write after the list began would otherwise make every
+// store of this connection fail as "in use" while the list stays open.
+TEST_F(MainFileTest, AStoreAfterAnotherProgramsWriteSucceedsWhileAListIsHalfRead) {
+    TQuery list(nullptr, QStringLiteral("QueryLista"));
+    list.DatabaseName = QStringLiteral("DB");
+    list.SetSQL(QStringLiteral("SELECT Peso FROM exame ORDER BY rowid"));
+    list.Open();
+    pac->Open();
+    exam->Open();
+    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+    StoredDatabase(folder).Exec(QStringLiteral("UPDATE medico SET NOME = NOME || '.'"));
+    exam->Edit();
+    peso->SetAsInteger(3700);
+    EXPECT_NO_THROW(exam->Post());
+    EXPECT_EQ(FileValue("SELECT Peso FROM exame WHERE rowid = 1"), QStringLiteral("3700"));
+    EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, kWeights),
+              (QStringList{QStringLiteral("3700"), QStringLiteral("4100"), QStringLiteral("999")}));
+    list.Last();
+    EXPECT_EQ(list.RecNo(), 3);
 }
 
 TEST_F(MainFileTest, EveryWriteOfTheConnectionIsInTheMainFileAlone) {

@@ -146,6 +146,25 @@ TEST_F(QueryLocateTest, TheRowsBeforeAFarDayAreCountedOnceEvenWhenAskedForAtOnce
     }());
 }
 
+TEST_F(QueryLocateTest, AWriteWhileTheRowsBeforeADayAreCountedLeavesPositionsAndRowsRight) {
+    query->Open();
+    const std::vector<Listed> walk = Walk();
+    const TDateTime key = walk[walk.size() * 3 / 4].day;
+    query->First();
+    ASSERT_TRUE(query->Locate(QStringLiteral("dataexame"), key, 0));
+    ASSERT_FALSE(query->PositionsCounted());
+    // A write of the same connection, while the list and its count are half read.
+    TQuery write(nullptr, QStringLiteral("Query1"));
+    write.DatabaseName = QStringLiteral("DB");
+    write.SetSQL(QStringLiteral("UPDATE medico SET NOME = NOME"));
+    write.ExecSQL();
+    EXPECT_EQ(query->RecordCount(), static_cast<int>(walk.size()));
+    const int first = FirstOfDay(walk, key);
+    EXPECT_EQ(query->RecNo(), first + 1);
+    query->Next();
+    EXPECT_EQ(Identity(), walk[first + 1].exam);
+}
+
 TEST_F(QueryLocateTest, AValueThatSortsBeforeEveryDateIsStillFoundByTheWalk) {
     // Another program stored a day with a blank in front: it reads as that
     // day, but sorts away from it.
