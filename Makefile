@@ -2,7 +2,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(HOME)/.local/share/ulmaro/demo
-export DBENGINE_CONFIG ?= $(HOME)/.config/dbengine/aliases.ini
+# The alias file is left to the program and scripts/prepare-demo, which both
+# take DBENGINE_CONFIG, else $XDG_CONFIG_HOME/dbengine/aliases.ini.
 
 .PHONY: all deps configure build run test clean
 

@@ -30,11 +30,12 @@ qint64 Scalar(const Connection& db, const QString& sql) {
     return statement.Step() ? statement.ColumnInt64(0) : 0;
 }
 
-bool HasTable(const Connection& db, const QString& name) {
-    Statement statement = db.Prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
-    statement.Bind(1, name);
-    return statement.Step();
+void RequireTables(const Connection& db, const QString& folder, const QStringList& tables) {
+    for (const QString& table : tables)
+        if (FindTableName(db, table).isEmpty())
+            throw std::runtime_error(QStringLiteral("the database in %1 has no table %2")
+                                         .arg(folder, table)
+                                         .toStdString());
 }
 
 bool TrySetJournalMode(const Connection& db, const QString& mode) {

@@ -17,7 +17,8 @@ std::unique_ptr<Connection> OpenDatabase(const QString& file, Connection::Mode m
 std::unique_ptr<Connection> OpenExisting(const QString& folder);
 
 qint64 Scalar(const Connection& db, const QString& sql);
-bool HasTable(const Connection& db, const QString& name);
+// Throws naming the first of `tables` the database in `folder` lacks.
+void RequireTables(const Connection& db, const QString& folder, const QStringList& tables);
 // False when the engine keeps its mode, e.g. while another connection uses the write-ahead log.
 bool TrySetJournalMode(const Connection& db, const QString& mode);
 

@@ -354,11 +354,7 @@ void insertDemoRows(Connection& db) {
 
 void FillDemo(const QString& folder) {
     std::unique_ptr<Connection> db = OpenExisting(folder);
-    for (const QString& table : TableNames())
-        if (!HasTable(*db, table))
-            throw std::runtime_error(QStringLiteral("the database in %1 has no table %2")
-                                         .arg(folder, table)
-                                         .toStdString());
+    RequireTables(*db, folder, TableNames());
     if (Scalar(*db, QStringLiteral("SELECT count(*) FROM medico")) > 0 ||
         Scalar(*db, QStringLiteral("SELECT count(*) FROM bddid")) > 0)
         throw std::runtime_error(

@@ -370,12 +370,9 @@ void Generate(const QString& folder, const GenerateOptions& options) {
     if (options.patients < 0 || options.examsPerPatient < 0)
         throw std::invalid_argument("the numbers of patients and exams cannot be negative");
     std::unique_ptr<Connection> db = OpenExisting(folder);
-    for (const QString& table : {QStringLiteral("bddid"), QStringLiteral("eco"),
-                                 QStringLiteral("medico"), QStringLiteral("tipoexame")})
-        if (!HasTable(*db, table))
-            throw std::runtime_error(QStringLiteral("the database in %1 has no table %2")
-                                         .arg(folder, table)
-                                         .toStdString());
+    RequireTables(*db, folder,
+                  {QStringLiteral("bddid"), QStringLiteral("eco"), QStringLiteral("medico"),
+                   QStringLiteral("tipoexame")});
     // A large page cache keeps the index updates of one big transaction in memory,
     // and a rollback journal writes the new pages once instead of through the
     // write-ahead log and again at its checkpoint.

@@ -1,6 +1,10 @@
 #include "tools/Rows.h"
 
+#include "database/Schema.h"
+
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace dbadmin {
 
@@ -51,18 +55,18 @@ QString RtfDocument(const QString& title, const QStringList& paragraphs) {
 
 namespace {
 
-template <typename T> void bindOptional(Statement& s, int index, const std::optional<T>& value) {
+template <typename T> QVariant optional(const std::optional<T>& value) {
     if (!value)
-        s.Bind(index, QVariant());
-    else if constexpr (std::is_floating_point_v<T>)
-        s.Bind(index, QVariant(double(*value)));
+        return QVariant();
+    if constexpr (std::is_floating_point_v<T>)
+        return QVariant(double(*value));
     else
-        s.Bind(index, QVariant(qint64(*value)));
+        return QVariant(qint64(*value));
 }
 
 // Empty texts are stored as NULL, as the program stores a cleared field.
-QString orNull(const QString& text) {
-    return text.isEmpty() ? QString() : text;
+QVariant text(const QString& value) {
+    return TextValue(value.isEmpty() ? QString() : value);
 }
 
 } // namespace
@@ -70,87 +74,88 @@ QString orNull(const QString& text) {
 RowWriter::RowWriter(Connection& db) : db_(db) {}
 RowWriter::~RowWriter() = default;
 
+void RowWriter::insert(std::unique_ptr<Statement>& prepared, const char* table,
+                       const ColumnValues& values) {
+    if (!prepared) {
+        const TableDecl& declared = ExamDatabaseTable(QString::fromLatin1(table));
+        QStringList columns, markers;
+        for (const auto& [column, value] : values) {
+            const bool known =
+                std::any_of(declared.columns.begin(), declared.columns.end(),
+                            [&](const ColumnDecl& c) { return column == QLatin1String(c.name); });
+            if (!known)
+                throw std::logic_error(QStringLiteral("no column %1 in %2")
+                                           .arg(QLatin1String(column), QLatin1String(table))
+                                           .toStdString());
+            columns << QuoteIdentifier(QLatin1String(column));
+            markers << QStringLiteral("?%1").arg(markers.size() + 1);
+        }
+        prepared = std::make_unique<Statement>(
+            db_.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(QLatin1String(table), columns.join(QStringLiteral(", ")),
+                                 markers.join(QStringLiteral(", ")))));
+    }
+    for (int i = 0; i < values.size(); ++i)
+        prepared->Bind(i + 1, values[i].second);
+    Execute(*prepared);
+}
+
 qint64 RowWriter::insertPatient(const PatientRow& row) {
-    if (!patient_)
-        patient_ = std::make_unique<Statement>(db_.Prepare(QStringLiteral(
-            "INSERT INTO bddid (NOME, MORADA, DNASC, NATUR, D1CONS, TELEF, PROF, ESTADO, RECOMEND, "
-            "BENIFIC, IDADE, BENIF, CPOSTAL, CIDADE, SEXO, NCONTRIB, NCONS, PERUTENTE, CENTROS, "
-            "NCENTROS) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-            "?16, ?17, ?18, ?19, ?20)")));
-    Statement& s = *patient_;
-    s.Bind(1, TextValue(orNull(row.nome)));
-    s.Bind(2, TextValue(orNull(row.morada)));
-    s.Bind(3, TextValue(DateTimeToIso(row.dnasc)));
-    s.Bind(4, TextValue(orNull(row.natur)));
-    if (row.d1cons)
-        s.Bind(5, TextValue(DateToIso(*row.d1cons)));
-    s.Bind(6, TextValue(orNull(row.telef)));
-    s.Bind(7, TextValue(orNull(row.prof)));
-    s.Bind(8, TextValue(orNull(row.estado)));
-    s.Bind(9, TextValue(orNull(row.recomend)));
-    s.Bind(10, TextValue(orNull(row.benific)));
-    bindOptional(s, 11, row.idade);
-    s.Bind(12, TextValue(orNull(row.benif)));
-    s.Bind(13, TextValue(orNull(row.cpostal)));
-    s.Bind(14, TextValue(orNull(row.cidade)));
-    s.Bind(15, TextValue(orNull(row.sexo)));
-    s.Bind(16, TextValue(orNull(row.ncontrib)));
-    bindOptional(s, 17, row.ncons);
-    bindOptional(s, 18, row.perutente);
-    s.Bind(19, TextValue(orNull(row.centros)));
-    s.Bind(20, TextValue(orNull(row.ncentros)));
-    Execute(s);
+    insert(patient_, "bddid",
+           {{"NOME", text(row.nome)},
+            {"MORADA", text(row.morada)},
+            {"DNASC", TextValue(DateTimeToIso(row.dnasc))},
+            {"NATUR", text(row.natur)},
+            {"D1CONS", row.d1cons ? TextValue(DateToIso(*row.d1cons)) : QVariant()},
+            {"TELEF", text(row.telef)},
+            {"PROF", text(row.prof)},
+            {"ESTADO", text(row.estado)},
+            {"RECOMEND", text(row.recomend)},
+            {"BENIFIC", text(row.benific)},
+            {"IDADE", optional(row.idade)},
+            {"BENIF", text(row.benif)},
+            {"CPOSTAL", text(row.cpostal)},
+            {"CIDADE", text(row.cidade)},
+            {"SEXO", text(row.sexo)},
+            {"NCONTRIB", text(row.ncontrib)},
+            {"NCONS", optional(row.ncons)},
+            {"PERUTENTE", optional(row.perutente)},
+            {"CENTROS", text(row.centros)},
+            {"NCENTROS", text(row.ncentros)}});
     return db_.LastInsertId();
 }
 
 void RowWriter::insertExam(const ExamRow& row) {
     // Only the columns a demo exam fills are named, so the statement works on
     // an exams table with or without the technician column.
-    if (!exam_)
-        exam_ = std::make_unique<Statement>(db_.Prepare(QStringLiteral(
-            "INSERT INTO eco (CodigoPaciente, CodigoExame, Medico, Idade, Peso, Altura, DataExame, "
-            "ModoD, Executor, Qte, InfoCl, Fenc, Fe, Ao, Ae, Dcc, Eco1) VALUES (?1, ?2, ?3, ?4, "
-            "?5, "
-            "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")));
-    Statement& s = *exam_;
-    s.Bind(1, QVariant(static_cast<double>(row.codigoPaciente)));
-    s.Bind(2, TextValue(DateTimeToIso(row.codigoExame)));
-    s.Bind(3, TextValue(orNull(row.medico)));
-    s.Bind(4, QVariant(qint64(row.idade)));
-    bindOptional(s, 5, row.peso);
-    bindOptional(s, 6, row.altura);
-    s.Bind(7, TextValue(DateToIso(row.dataExame)));
-    s.Bind(8, TextValue(orNull(row.modoD)));
-    if (row.executor)
-        s.Bind(9, QVariant(static_cast<double>(*row.executor)));
-    s.Bind(10, TextValue(orNull(row.qte)));
-    s.Bind(11, TextValue(orNull(row.infoCl)));
-    bindOptional(s, 12, row.fenc);
-    bindOptional(s, 13, row.fe);
-    bindOptional(s, 14, row.ao);
-    bindOptional(s, 15, row.ae);
-    s.Bind(16, QVariant(bool(row.dcc)));
-    s.Bind(17, TextValue(orNull(row.eco1)));
-    Execute(s);
+    insert(exam_, "eco",
+           {{"CodigoPaciente", QVariant(static_cast<double>(row.codigoPaciente))},
+            {"CodigoExame", TextValue(DateTimeToIso(row.codigoExame))},
+            {"Medico", text(row.medico)},
+            {"Idade", QVariant(qint64(row.idade))},
+            {"Peso", optional(row.peso)},
+            {"Altura", optional(row.altura)},
+            {"DataExame", TextValue(DateToIso(row.dataExame))},
+            {"ModoD", text(row.modoD)},
+            {"Executor", row.executor ? QVariant(static_cast<double>(*row.executor)) : QVariant()},
+            {"Qte", text(row.qte)},
+            {"InfoCl", text(row.infoCl)},
+            {"Fenc", optional(row.fenc)},
+            {"Fe", optional(row.fe)},
+            {"Ao", optional(row.ao)},
+            {"Ae", optional(row.ae)},
+            {"Dcc", QVariant(bool(row.dcc))},
+            {"Eco1", text(row.eco1)}});
 }
 
 qint64 RowWriter::insertDoctor(const QString& nome, bool activo) {
-    if (!doctor_)
-        doctor_ = std::make_unique<Statement>(
-            db_.Prepare(QStringLiteral("INSERT INTO medico (NOME, ACTIVO) VALUES (?1, ?2)")));
-    doctor_->Bind(1, TextValue(nome));
-    doctor_->Bind(2, QVariant(bool(activo)));
-    Execute(*doctor_);
+    insert(doctor_, "medico", {{"NOME", TextValue(nome)}, {"ACTIVO", QVariant(bool(activo))}});
     return db_.LastInsertId();
 }
 
 qint64 RowWriter::insertExamType(const QString& tipo, const QString& relatorio) {
-    if (!examType_)
-        examType_ = std::make_unique<Statement>(
-            db_.Prepare(QStringLiteral("INSERT INTO tipoexame (Tipo, Relatorio) VALUES (?1, ?2)")));
-    examType_->Bind(1, TextValue(tipo));
-    examType_->Bind(2, TextValue(relatorio));
-    Execute(*examType_);
+    insert(examType_, "tipoexame",
+           {{"Tipo", TextValue(tipo)}, {"Relatorio", TextValue(relatorio)}});
     return db_.LastInsertId();
 }
 

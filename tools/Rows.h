@@ -56,6 +56,12 @@ public:
     qint64 insertExamType(const QString& tipo, const QString& relatorio);
 
 private:
+    // Each value under its column's name, which the database's description
+    // must know; the statement is prepared on the first row.
+    using ColumnValues = QList<QPair<const char*, QVariant>>;
+    void insert(std::unique_ptr<Statement>& prepared, const char* table,
+                const ColumnValues& values);
+
     Connection& db_;
     std::unique_ptr<Statement> patient_, exam_, doctor_, examType_;
 };

@@ -12,10 +12,6 @@ namespace dbadmin {
 
 namespace {
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 QString columnKey(const QString& table, const QString& column) {
     return (table + QLatin1Char('.') + column).toLower();
 }
@@ -72,7 +68,8 @@ QString createStatement(const QString& table, const CreateOptions& options) {
         QString key = columnKey(table, column.name);
         if (skipped.contains(key))
             continue;
-        definitions << quoted(column.name) + QLatin1Char(' ') + types.value(key, column.type);
+        definitions << QuoteIdentifier(column.name) + QLatin1Char(' ') +
+                           types.value(key, column.type);
     }
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(table, definitions.join(QStringLiteral(", ")));

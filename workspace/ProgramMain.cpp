@@ -21,8 +21,7 @@
 namespace {
 
 // An object that lives from start-up to the end, and the progress steps
-// taken once it exists. Windows not yet part of the program have no
-// constructor here; the steps at their place are taken all the same.
+// taken once it exists.
 struct LongLivedObject {
     const char* name;
     void (*create)();
@@ -104,10 +103,8 @@ int ProgramMain(const StartupObserver& observer) {
         report(QStringLiteral("Title"));
 
         for (const LongLivedObject& object : kLongLivedObjects) {
-            if (object.create) {
-                object.create();
-                report(QString::fromLatin1(object.name) + QStringLiteral(" created"));
-            }
+            object.create();
+            report(QString::fromLatin1(object.name) + QStringLiteral(" created"));
             if (object.progressSteps > 0) {
                 for (int i = 0; i < object.progressSteps; ++i)
                     stepIt(FormInicio->ProgressBar1);

@@ -365,9 +365,5 @@ void TDatabase::SetBusyTimeout(int milliseconds) {
 }
 
 QString TDatabase::SqlTableName(const QString& tableFileName) {
-    QString base = QFileInfo(tableFileName).fileName().section(QLatin1Char('.'), 0, 0);
-    Statement find = Prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
-    find.Bind(1, base);
-    return find.Step() ? find.ColumnText(0) : QString();
+    return FindTableName(connection(), TableBaseName(tableFileName));
 }

@@ -42,7 +42,6 @@ public:
     qint64 LastInsertId() const;
     bool InTransaction() const;
     void SetBusyTimeout(int milliseconds);
-    QString FileName() const { return fileName_; }
     // The file cannot be written, as found when it was opened: its
     // permissions, its folder's, those of the engine's side files, or the
     // engine's own refusal.

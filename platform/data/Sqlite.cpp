@@ -26,6 +26,17 @@ QString QuoteIdentifier(const QString& name) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString TableBaseName(const QString& tableFileName) {
+    return QFileInfo(tableFileName).fileName().section(QLatin1Char('.'), 0, 0);
+}
+
+QString FindTableName(const Connection& db, const QString& name) {
+    Statement find = db.Prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
+    find.Bind(1, name);
+    return find.Step() ? find.ColumnText(0) : QString();
+}
+
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
     QByteArray text = sql.toUtf8();
     const char* tail = nullptr;

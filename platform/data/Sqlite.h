@@ -21,7 +21,6 @@ public:
     ~Statement();
 
     bool IsValid() const { return stmt_ != nullptr; }
-    sqlite3_stmt* Handle() const { return stmt_; }
     void Reset();                                   // ready to run again, bindings cleared
     void Bind(int position, const QVariant& value); // 1-based
     int ParameterCount() const;
@@ -48,7 +47,8 @@ private:
 };
 
 // A connection of its own to one database file, closed when it goes out of
-// scope; for tools that work on a file without the program's components.
+// scope. TDatabase holds the program's file through one; the admin tool and
+// the tests open files with it directly.
 class Connection {
 public:
     enum class Mode {
@@ -106,3 +106,8 @@ QStringList NumberParameters(const QStringList& markers);
 
 [[noreturn]] void ThrowSqliteError(sqlite3* db, int code, const QString& context = QString());
 QString QuoteIdentifier(const QString& name);
+// A table file's name as its SQL table is called: "C:/data/eco.DB" -> "eco".
+QString TableBaseName(const QString& tableFileName);
+// The SQL name of the table called `name` in the file, found without regard
+// to case; empty when it has none.
+QString FindTableName(const Connection& db, const QString& name);

@@ -28,7 +28,6 @@ public:
     QString Name() const { return objectName(); }
     void SetName(const QString& name) { setObjectName(name); }
     QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
     int Tag = 0;
 
     std::function<void(QObject* sender)> OnCreate;
@@ -45,7 +44,6 @@ public:
     // Binds the references waiting for this form's components, then runs
     // OnCreate through the guard. Only the first call does anything.
     void DoCreate();
-    bool Created() const { return created_; }
 
     // Runs OnActivate through the guard (the activation tracker calls it).
     void DoActivate();

@@ -1,7 +1,7 @@
 // Draws the program's pictures into resources/pictures. The PNG and JPEG
-// files are committed; run this again only to change the artwork:
-//   g++ -std=c++17 -fPIC draw-pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -ljpeg -o /tmp/draw
-//   QT_QPA_PLATFORM=offscreen /tmp/draw resources/pictures
+// files are committed; after changing the artwork here, draw them again:
+//   cmake --build build --target draw-pictures
+//   QT_QPA_PLATFORM=offscreen build/resources/art/draw-pictures resources/pictures
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -624,9 +624,6 @@ int main(int argc, char** argv) {
     saveGlyphs("Pesqt2-BitBtn2.png", "Pesqt2-BitBtn2-disabled.png", cross);
     saveGlyphs("Pesqt2-SpeedButton1.png", "Pesqt2-SpeedButton1-disabled.png", refresh);
     saveGlyphs("FormAcerca-BitBtn1.png", "FormAcerca-BitBtn1-disabled.png", noGlyph);
+    saveGlyphs("FormConc-BitBtn1.png", "FormConc-BitBtn1-disabled.png", useConclusion);
     return 0;
-}
-
-saveGlyphs("FormConc-BitBtn1.png", "FormConc-BitBtn1-disabled.png", useConclusion);
-return 0;
 }
