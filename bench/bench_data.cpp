@@ -13,6 +13,7 @@
 #include "platform/richtext/RichText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Fonts.h"
 #include "report/Rel.h"
 #include "tools/DbAdmin.h"
 #include "workspace/Main.h"
@@ -59,7 +60,7 @@ double startUpMs() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    report::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     LoadWorkspaceResources();
     bench::Settings settings = bench::ReadSettings(qapp.arguments());
     const int runs = settings.runs;

@@ -2,9 +2,9 @@
 
 #include "report/Rel.h"
 
-#include "platform/report/Measure.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Hints.h"
 #include "platform/ui/Shortcuts.h"
@@ -69,7 +69,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     LoadWorkspaceResources();
     // The layout names Windows faces; installed stand-ins take their place.
-    report::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     setupUi(this);
 
     // The layout's size is the client area under the menu bar.

@@ -2,7 +2,7 @@
 
 #include "database/DM.h"
 #include "database/Statements.h"
-#include "platform/report/Measure.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "workspace/Resources.h"
 
@@ -50,7 +50,7 @@ TFormT2Pesq::TFormT2Pesq(QWidget* parent) : TForm(parent) {
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     OnActivate = [this](QObject* sender) { FormActivate(sender); };
     LoadWorkspaceResources();
-    report::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     declareDataComponents();
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

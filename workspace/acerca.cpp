@@ -1,6 +1,6 @@
 #include "workspace/acerca.h"
 
-#include "platform/report/Measure.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/WindowFrame.h"
 #include "workspace/Main.h"
@@ -12,7 +12,7 @@ TFormAcerca::TFormAcerca(QWidget* parent) : TForm(parent) {
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
     LoadWorkspaceResources();
     // The maker's name is set in the classic fixed-width system face.
-    report::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     setupUi(this);
     // A fixed dialog frame with a title and no buttons in it, over the
     // other windows without blocking them.

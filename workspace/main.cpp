@@ -1,5 +1,5 @@
 #include "platform/core/Translations.h"
-#include "platform/report/Measure.h"
+#include "platform/ui/Fonts.h"
 #include "workspace/ProgramMain.h"
 #include "workspace/Resources.h"
 
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     // The layouts and the report name Windows faces; their metric twins keep
     // captions and printed text inside the widths they were laid out for.
-    report::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     InstallTranslations();
     LoadWorkspaceResources();
     QIcon icon;

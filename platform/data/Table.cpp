@@ -4,7 +4,6 @@
 #include "platform/data/ColumnTypes.h"
 #include "platform/data/Database.h"
 
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
@@ -955,7 +954,7 @@ void TTable::CreateTable() {
     for (TField* field : Fields())
         columns << QuoteIdentifier(field->FieldName()) + QLatin1Char(' ') +
                        ColumnTypeOf(field->DataType(), field->Size());
-    const QString name = QFileInfo(TableName).fileName().section(QLatin1Char('.'), 0, 0);
+    const QString name = TableBaseName(TableName);
     NamingEngineErrors([&] {
         WriteTransaction transaction(*database);
         database

@@ -1,4 +1,5 @@
 #include "platform/report/Layout.h"
+#include "platform/ui/Fonts.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/report/Measure.h"

@@ -23,11 +23,6 @@ inline double LayoutToMm(double units) {
     return units * kMmPerInch / kLayoutDpi;
 }
 
-// Maps the Windows face names that layouts use to installed metric-compatible
-// faces (Liberation), so that widths measured in millimetres hold, and the
-// bitmap faces to their nearest installed ones. Idempotent.
-void InstallFontSubstitutions();
-
 // The device, at kLayoutDpi, that every measurement and text layout uses.
 QPaintDevice* LayoutDevice();
 

@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/ui/Fonts.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/report/Layout.h"
@@ -107,7 +108,7 @@ TQRChildBand::TQRChildBand(TQuickRep* report, const QString& name)
 TQuickRep::TQuickRep(QObject* owner, const QString& name)
     : TComponent(owner, name), TQRDataBinding(this),
       printers_(std::make_shared<TQRPrinterSystem>()) {
-    report::InstallFontSubstitutions();
+    InstallFontSubstitutions();
     Font = QFont(QStringLiteral("Arial"), 10);
 }
 
