@@ -135,6 +135,8 @@ private:
     void closeOpenEditor();
 
     void handleKey(QKeyEvent* event);
+    // A key no action took: a character typed, which starts editing the cell.
+    void typeCharacter(QKeyEvent* event);
     void moveToRow(int row);
     void moveBy(int distance);
     void moveDown();
