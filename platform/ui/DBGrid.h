@@ -32,8 +32,8 @@ public:
         for (TDBGridOption o : options)
             Include(o);
     }
-    // The class library's defaults: everything except whole-row selection
-    // and the selection kept without the focus.
+    // A new grid's options: everything except whole-row selection and the
+    // selection kept without the focus.
     static TDBGridOptions Defaults() {
         return {dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
                 dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
