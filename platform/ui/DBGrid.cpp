@@ -476,11 +476,20 @@ void TDBGrid::handleKey(QKeyEvent* event) {
         }
         return Then::Done;
     };
+    // Page Up and Page Down: a screenful of rows.
+    static constexpr auto page = [](const Press& p) {
+        const int rows = p.grid.pageRows();
+        p.grid.moveBy(p.event->key() == Qt::Key_PageDown ? rows : -rows);
+        return Then::Done;
+    };
     struct KeyAction {
         int key;
         bool needsOpenDataSet;
         Action action;
     };
+    // What each key does. A key not listed, one that needs rows while the
+    // data set is closed, or one whose action answers Typed goes on as a
+    // typed character.
     static const KeyAction actions[] = {
         {Qt::Key_Tab, false, tab},
         {Qt::Key_Backtab, false, tab},
@@ -509,16 +518,8 @@ void TDBGrid::handleKey(QKeyEvent* event) {
              p.grid.moveDown();
              return Then::Done;
          }},
-        {Qt::Key_PageUp, true,
-         [](const Press& p) {
-             p.grid.moveBy(-p.grid.pageRows());
-             return Then::Done;
-         }},
-        {Qt::Key_PageDown, true,
-         [](const Press& p) {
-             p.grid.moveBy(p.grid.pageRows());
-             return Then::Done;
-         }},
+        {Qt::Key_PageUp, true, page},
+        {Qt::Key_PageDown, true, page},
         {Qt::Key_Home, true,
          [](const Press& p) {
              if (p.ctrl() || p.rows())
