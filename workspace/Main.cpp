@@ -44,9 +44,9 @@ bool hasUnsavedChanges(TDataSet* dataSet) {
     return dataSet->Modified();
 }
 
-// The class library's toolbar sets its items side by side from its left
-// edge; the style's margins and gaps would push the patients navigator, the
-// last item, into the overflow menu.
+// The toolbar sets its items side by side from its left edge, as the form
+// was laid out; the style's margins and gaps would push the patients
+// navigator, the last item, into the overflow menu.
 class EdgeToEdgeToolBarStyle : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,

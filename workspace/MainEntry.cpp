@@ -21,8 +21,8 @@ const QColor kFocusedFontColor(0, 0, 128);
 const QColor kUnfocusedColor(255, 255, 189);
 const QColor kUnfocusedFontColor(0, 0, 0);
 
-// The class library's focus rule: a hidden or disabled control refuses it
-// with an error rather than silently.
+// A hidden or disabled control refuses the focus with an error rather than
+// silently, so a form that asks for it at the wrong time is told.
 void focusControl(QWidget* control) {
     if (!control->isVisible() || !control->isEnabled())
         throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));

@@ -145,7 +145,8 @@ void TFormT2Pesq::setUpGrids() {
     withTitles.Include(dgTitles);
     DBGrid2->SetOptions(withTitles);
     DBGrid2->SetTitleFont(fontOf("MS Sans Serif", 8));
-    // "dt. exame" fits its 49 pixels only in the original face.
+    // "dt. exame" fits its 49 pixels only in MS Sans Serif, the face the
+    // form was measured in; the face standing in for it here is wider.
     DBGrid2->SetTitlesShowWhole(true);
 
     TColumn date;

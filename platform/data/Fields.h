@@ -115,7 +115,8 @@ private:
     int displayWidth_ = 0;
 };
 
-// Field classes by kind, so declarations read as the platform's.
+// One field class a kind, so a declaration names the kind it expects
+// (TStringField, TDateField, ...).
 #define ULMARO_FIELD_CLASS(Name, Kind)                                                             \
     class Name : public TField {                                                                   \
     public:                                                                                        \

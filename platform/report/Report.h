@@ -18,8 +18,10 @@ class TQRBand;
 class TQRPreview;
 class TQRPrinterSystem;
 
-// A band report in the manner of the platform's report pack. Every length is
-// in millimetres; frame widths are in points.
+// A band report: bands (title, page header, one detail band a row, page
+// footer, child bands) hold printed elements at fixed places and are laid
+// out down the pages. Every length is in millimetres; frame widths are in
+// points.
 
 enum class TQRBandType { rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbChild };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -200,8 +202,8 @@ public:
 
     // Lays the report out from the current rows.
     report::PreparedReport Prepare();
-    // The class library's commands; the printing and preview backends carry
-    // them out (report::PrintReport, report::PreviewReport, ...).
+    // What a form asks of its report; the printing and preview backends
+    // carry it out (report::PrintReport, report::PreviewReport, ...).
     void Print();
     void Preview();
     void PrintPrepared(const report::PreparedReport& pages);

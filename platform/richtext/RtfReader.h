@@ -5,6 +5,9 @@
 
 class QTextDocument;
 
+// Builds a document from RTF: follows the groups, the font and colour tables
+// and the character and paragraph state through the tokens, and turns text
+// runs into formatted blocks. Callers go through `richtext::ReadInto`.
 namespace richtext::detail {
 
 // Reads `rtf` (text that begins with "{\rtf") into the document, which the

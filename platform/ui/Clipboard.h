@@ -5,9 +5,10 @@
 
 class QClipboard;
 
-// The class library's clipboard over the system's. Writing text replaces
+// The program's access to the system clipboard. Writing text replaces
 // everything the clipboard held with that text, in the plain-text format
-// only; the text stays there after the program has moved on.
+// only, so another program pastes no stale format; the text stays there
+// after the program has moved on.
 class TClipboard {
 public:
     virtual ~TClipboard() = default;

@@ -92,8 +92,8 @@ void TDBEdit::showField() {
     QScopedValueRollback<bool> guard(showing_, true);
     if (QLineEdit::text() != shown) {
         setText(shown);
-        // A text set anew shows from its start, as in the class library's
-        // edit, unless the user is typing in it.
+        // A text set anew shows from its start, so a long value reads from
+        // its first word, unless the user is typing in it.
         if (!entered_)
             setCursorPosition(0);
     }

@@ -63,5 +63,6 @@ bool IgnoreUnclaimedAltKey(QKeyEvent* event);
 // Whether a key changes a multi-line edit's text: an editing key, a printable
 // character, Tab or Enter.
 bool IsMemoEditingKey(const QKeyEvent* event);
-// Focus changes that the class library would not count as entering or leaving.
+// Focus lost to or won back from another window or a popup menu: the user
+// did not move between controls, so no control is entered or left.
 bool IsWindowFocusChange(Qt::FocusReason reason);

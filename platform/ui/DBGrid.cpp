@@ -1,6 +1,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGridModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FieldDataLink.h"
 #include "platform/ui/Guard.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kFetchBatch = 100;
 constexpr int kIndicatorWidth = 12;
 
 } // namespace
@@ -37,207 +37,6 @@ private:
 };
 
 namespace grid_detail {
-
-struct ShownColumn {
-    QPointer<TField> field;
-    TColumn spec;
-};
-
-// Rows of the data set as the grid shows them: the data set's fetched rows,
-// plus the row being inserted, before the row where the insert began (or
-// after the last row when the grid appended it).
-class Model : public QAbstractTableModel {
-public:
-    explicit Model(TDBGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
-
-    void Rebuild() {
-        beginResetModel();
-        columns_.clear();
-        TDataSet* ds = grid_->dataSet();
-        if (!grid_->columns_.empty()) {
-            for (const TColumn& spec : grid_->columns_)
-                columns_.push_back({ds ? ds->FindField(spec.FieldName) : nullptr, spec});
-        } else if (ds && ds->Active()) {
-            for (TField* field : ds->Fields())
-                if (field->Visible()) {
-                    TColumn spec;
-                    spec.FieldName = field->FieldName();
-                    columns_.push_back({field, spec});
-                }
-        }
-        computeRows(dataRows_, insertRow_);
-        endResetModel();
-    }
-
-    // After a change of rows or values. A change in the number of rows is
-    // told as rows added or removed at the end, and every row as changed:
-    // unlike a reset, this keeps the columns' widths and order and the
-    // scroll position; the grid puts its current row right afterwards.
-    void Refresh() {
-        int rows = 0, insert = -1;
-        computeRows(rows, insert);
-        const int before = rowCount(QModelIndex());
-        const int after = rows + (insert >= 0 ? 1 : 0);
-        if (after > before) {
-            beginInsertRows(QModelIndex(), before, after - 1);
-            dataRows_ = rows;
-            insertRow_ = insert;
-            endInsertRows();
-        } else if (after < before) {
-            beginRemoveRows(QModelIndex(), after, before - 1);
-            dataRows_ = rows;
-            insertRow_ = insert;
-            endRemoveRows();
-        } else {
-            dataRows_ = rows;
-            insertRow_ = insert;
-        }
-        if (after > 0 && columnCount(QModelIndex()) > 0)
-            Q_EMIT dataChanged(index(0, 0), index(after - 1, columnCount(QModelIndex()) - 1));
-    }
-
-    void RowChanged(int row) {
-        if (row >= 0 && row < rowCount(QModelIndex()) && columnCount(QModelIndex()) > 0)
-            Q_EMIT dataChanged(index(row, 0), index(row, columnCount(QModelIndex()) - 1));
-    }
-
-    int InsertRow() const { return insertRow_; }
-    int DataIndexOf(int row) const { return insertRow_ >= 0 && row > insertRow_ ? row - 1 : row; }
-    int DisplayRowOf(int dataIndex) const {
-        return insertRow_ >= 0 && dataIndex >= insertRow_ ? dataIndex + 1 : dataIndex;
-    }
-    int CurrentRow() const {
-        TDataSet* ds = grid_->dataSet();
-        if (!ds || !ds->Active())
-            return -1;
-        if (insertRow_ >= 0)
-            return insertRow_;
-        return ds->CurrentIndex() < dataRows_ ? ds->CurrentIndex() : -1;
-    }
-    TField* FieldAt(int column) const {
-        return column >= 0 && column < static_cast<int>(columns_.size())
-                   ? columns_[column].field.data()
-                   : nullptr;
-    }
-    const TColumn* SpecAt(int column) const {
-        return column >= 0 && column < static_cast<int>(columns_.size()) ? &columns_[column].spec
-                                                                         : nullptr;
-    }
-
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : dataRows_ + (insertRow_ >= 0 ? 1 : 0);
-    }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return QVariant();
-        const ShownColumn& column = columns_[index.column()];
-        TField* field = column.field;
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return field ? field->TextOf(valueAt(index.row(), field), true) : QString();
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue((field ? field->Alignment() : Qt::AlignLeft) |
-                                       Qt::AlignVCenter);
-        case Qt::BackgroundRole:
-            return column.spec.Color.isValid() ? QVariant(QBrush(column.spec.Color)) : QVariant();
-        case Qt::FontRole:
-            return column.spec.Font ? QVariant(*column.spec.Font) : QVariant();
-        default:
-            return QVariant();
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 ||
-            section >= static_cast<int>(columns_.size()))
-            return QVariant();
-        const ShownColumn& column = columns_[section];
-        switch (role) {
-        case Qt::DisplayRole:
-            if (!column.spec.Title.isEmpty())
-                return column.spec.Title;
-            return column.field ? column.field->DisplayName() : column.spec.FieldName;
-        case Qt::TextAlignmentRole: {
-            Qt::Alignment horizontal = column.spec.TitleAlignment & Qt::AlignHorizontal_Mask;
-            return QVariant::fromValue((horizontal ? horizontal : Qt::AlignLeft) |
-                                       Qt::AlignVCenter);
-        }
-        case Qt::BackgroundRole:
-            return column.spec.TitleColor.isValid() ? QVariant(QBrush(column.spec.TitleColor))
-                                                    : QVariant();
-        case Qt::FontRole:
-            return column.spec.TitleFont ? QVariant(*column.spec.TitleFont) : QVariant();
-        default:
-            return QVariant();
-        }
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (grid_->cellEditable(index.column()))
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::EditRole || !index.isValid() || index.row() != CurrentRow())
-            return false;
-        TField* field = FieldAt(index.column());
-        if (!field)
-            return false;
-        bool written = false;
-        Guarded([&] {
-            if (value.toString() != field->Text())
-                field->SetText(value.toString());
-            written = true;
-        });
-        return written;
-    }
-
-    bool canFetchMore(const QModelIndex& parent) const override {
-        TDataSet* ds = grid_->dataSet();
-        // Rows that the data set read since the last look count as more.
-        return !parent.isValid() && ds && ds->Active() &&
-               (!ds->AllRowsFetched() || dataRows_ < ds->FetchedRowCount()) && insertRow_ < 0;
-    }
-    void fetchMore(const QModelIndex& parent) override {
-        TDataSet* ds = grid_->dataSet();
-        if (parent.isValid() || !ds || !ds->Active())
-            return;
-        ds->HasRow(dataRows_ + kFetchBatch - 1);
-        Refresh();
-    }
-
-private:
-    QVariant valueAt(int row, TField* field) const {
-        if (row == insertRow_)
-            return field->Value();
-        return grid_->dataSet()->ValueAt(DataIndexOf(row), field);
-    }
-
-    void computeRows(int& dataRows, int& insertRow) const {
-        TDataSet* ds = grid_->dataSet();
-        dataRows = 0;
-        insertRow = -1;
-        if (!ds || !ds->Active())
-            return;
-        dataRows = ds->FetchedRowCount();
-        if (ds->State() == TDataSetState::dsInsert)
-            insertRow = grid_->appending_ ? dataRows : std::clamp(ds->CurrentIndex(), 0, dataRows);
-    }
-
-    TDBGrid* grid_;
-    std::vector<ShownColumn> columns_;
-    int dataRows_ = 0;
-    int insertRow_ = -1;
-};
 
 class Delegate : public QStyledItemDelegate {
 public:
@@ -421,10 +220,10 @@ int TDBGrid::DefaultColumnWidth(const TField* field) const {
 void TDBGrid::applyColumnWidths() {
     const QFontMetrics titleMetrics(TitleFont());
     for (int column = 0; column < model_->columnCount(QModelIndex()); ++column) {
-        const TColumn* spec = model_->SpecAt(column);
-        int width =
-            spec && spec->Width > 0 ? spec->Width : DefaultColumnWidth(model_->FieldAt(column));
-        if (!(spec && spec->Width > 0) && options_.Contains(dgTitles)) {
+        const TColumn* description = model_->DescriptionAt(column);
+        const bool storedWidth = description && description->Width > 0;
+        int width = storedWidth ? description->Width : DefaultColumnWidth(model_->FieldAt(column));
+        if (!storedWidth && options_.Contains(dgTitles)) {
             const QString title =
                 model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
             width = std::max(width, titleMetrics.horizontalAdvance(title) + 4);
@@ -576,7 +375,7 @@ void TDBGrid::moveDown() {
 
 bool TDBGrid::canInsert() const {
     TDataSet* ds = dataSet();
-    // Whole-row selection turns editing off, as it does in the class library.
+    // Whole-row selection turns editing off: a selected row has no cell to type in.
     return options_.Contains(dgEditing) && !options_.Contains(dgRowSelect) && ds && ds->Active() &&
            ds->CanModify();
 }
@@ -641,86 +440,133 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDBGrid::handleKey(QKeyEvent* event) {
-    TDataSet* ds = dataSet();
-    const bool active = ds && ds->Active();
-    const int key = event->key();
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool rows = options_.Contains(dgRowSelect);
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        if (active && options_.Contains(dgTabs))
-            tab(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+    // A key as its action sees it.
+    struct Press {
+        TDBGrid& grid;
+        TDataSet* ds;
+        bool active; // the data set is open
+        QKeyEvent* event;
+        Qt::KeyboardModifiers modifiers; // Ctrl, Shift and Alt only
+        bool ctrl() const { return modifiers & Qt::ControlModifier; }
+        bool rows() const { return grid.options_.Contains(dgRowSelect); }
+        int lastColumn() const { return grid.model_->columnCount(QModelIndex()) - 1; }
+    };
+    // Typed: the key goes on as a typed character.
+    enum class Then { Done, Typed };
+    using Action = Then (*)(const Press&);
+
+    static constexpr auto tab = [](const Press& p) {
+        if (p.active && p.grid.options_.Contains(dgTabs))
+            p.grid.tab(p.event->key() == Qt::Key_Tab && !(p.modifiers & Qt::ShiftModifier));
         else
-            event->ignore();
-        return;
-    }
-    if (active) {
-        switch (key) {
-        case Qt::Key_Delete:
-            if (ctrl) {
-                deleteCurrentRow();
-                return;
-            }
-            break;
-        case Qt::Key_Insert:
-            if (modifiers == Qt::NoModifier) {
-                if (canInsert())
-                    ds->Insert();
-                return;
-            }
-            break;
-        case Qt::Key_Up:
-            moveBy(-1);
-            return;
-        case Qt::Key_Down:
-            moveDown();
-            return;
-        case Qt::Key_PageUp:
-            moveBy(-pageRows());
-            return;
-        case Qt::Key_PageDown:
-            moveBy(pageRows());
-            return;
-        case Qt::Key_Home:
-            if (ctrl || rows)
-                ds->First();
-            else
-                setCurrentColumn(horizontalHeader()->logicalIndex(0));
-            return;
-        case Qt::Key_End:
-            if (ctrl || rows)
-                ds->Last();
-            else
-                setCurrentColumn(
-                    horizontalHeader()->logicalIndex(model_->columnCount(QModelIndex()) - 1));
-            syncCurrent();
-            return;
-        case Qt::Key_Left:
-        case Qt::Key_Right: {
-            const bool forward = key == Qt::Key_Right;
-            if (rows) {
-                moveBy(forward ? 1 : -1);
-            } else if (currentIndex().isValid()) {
-                const int visual =
-                    horizontalHeader()->visualIndex(currentIndex().column()) + (forward ? 1 : -1);
-                if (visual >= 0 && visual < model_->columnCount(QModelIndex()))
-                    setCurrentColumn(horizontalHeader()->logicalIndex(visual));
-            }
-            return;
+            p.event->ignore(); // the focus moves on to the next control
+        return Then::Done;
+    };
+    // Left and Right: the next column, or the next row when rows are selected.
+    static constexpr auto sideways = [](const Press& p) {
+        const bool forward = p.event->key() == Qt::Key_Right;
+        if (p.rows()) {
+            p.grid.moveBy(forward ? 1 : -1);
+        } else if (p.grid.currentIndex().isValid()) {
+            QHeaderView* header = p.grid.horizontalHeader();
+            const int visual =
+                header->visualIndex(p.grid.currentIndex().column()) + (forward ? 1 : -1);
+            if (visual >= 0 && visual <= p.lastColumn())
+                p.grid.setCurrentColumn(header->logicalIndex(visual));
         }
-        case Qt::Key_Escape:
-            if (ds->Editing())
-                ds->Cancel();
-            break;
-        case Qt::Key_F2:
-            if (currentIndex().isValid())
-                edit(currentIndex(), QAbstractItemView::EditKeyPressed, event);
-            return;
-        default:
+        return Then::Done;
+    };
+    // Page Up and Page Down: a screenful of rows.
+    static constexpr auto page = [](const Press& p) {
+        const int rows = p.grid.pageRows();
+        p.grid.moveBy(p.event->key() == Qt::Key_PageDown ? rows : -rows);
+        return Then::Done;
+    };
+    struct KeyAction {
+        int key;
+        bool needsOpenDataSet;
+        Action action;
+    };
+    // What each key does. A key not listed, one that needs rows while the
+    // data set is closed, or one whose action answers Typed goes on as a
+    // typed character.
+    static const KeyAction actions[] = {
+        {Qt::Key_Tab, false, tab},
+        {Qt::Key_Backtab, false, tab},
+        {Qt::Key_Delete, true,
+         [](const Press& p) {
+             if (!p.ctrl())
+                 return Then::Typed;
+             p.grid.deleteCurrentRow();
+             return Then::Done;
+         }},
+        {Qt::Key_Insert, true,
+         [](const Press& p) {
+             if (p.modifiers != Qt::NoModifier)
+                 return Then::Typed;
+             if (p.grid.canInsert())
+                 p.ds->Insert();
+             return Then::Done;
+         }},
+        {Qt::Key_Up, true,
+         [](const Press& p) {
+             p.grid.moveBy(-1);
+             return Then::Done;
+         }},
+        {Qt::Key_Down, true,
+         [](const Press& p) {
+             p.grid.moveDown();
+             return Then::Done;
+         }},
+        {Qt::Key_PageUp, true, page},
+        {Qt::Key_PageDown, true, page},
+        {Qt::Key_Home, true,
+         [](const Press& p) {
+             if (p.ctrl() || p.rows())
+                 p.ds->First();
+             else
+                 p.grid.setCurrentColumn(p.grid.horizontalHeader()->logicalIndex(0));
+             return Then::Done;
+         }},
+        {Qt::Key_End, true,
+         [](const Press& p) {
+             if (p.ctrl() || p.rows())
+                 p.ds->Last();
+             else
+                 p.grid.setCurrentColumn(p.grid.horizontalHeader()->logicalIndex(p.lastColumn()));
+             p.grid.syncCurrent();
+             return Then::Done;
+         }},
+        {Qt::Key_Left, true, sideways},
+        {Qt::Key_Right, true, sideways},
+        {Qt::Key_Escape, true,
+         [](const Press& p) {
+             if (p.ds->Editing())
+                 p.ds->Cancel();
+             return Then::Typed;
+         }},
+        {Qt::Key_F2, true,
+         [](const Press& p) {
+             if (p.grid.currentIndex().isValid())
+                 p.grid.edit(p.grid.currentIndex(), QAbstractItemView::EditKeyPressed, p.event);
+             return Then::Done;
+         }},
+    };
+
+    TDataSet* ds = dataSet();
+    const Press press{*this, ds, ds && ds->Active(), event,
+                      event->modifiers() &
+                          (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)};
+    for (const KeyAction& entry : actions)
+        if (entry.key == event->key()) {
+            if ((press.active || !entry.needsOpenDataSet) && entry.action(press) == Then::Done)
+                return;
             break;
         }
-    }
+    typeCharacter(event);
+}
+
+void TDBGrid::typeCharacter(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty())
         return;
@@ -730,7 +576,9 @@ void TDBGrid::handleKey(QKeyEvent* event) {
         if (typed.isNull())
             return;
     }
-    if (!active || !typed.isPrint() || !(editTriggers() & QAbstractItemView::AnyKeyPressed))
+    TDataSet* ds = dataSet();
+    if (!ds || !ds->Active() || !typed.isPrint() ||
+        !(editTriggers() & QAbstractItemView::AnyKeyPressed))
         return;
     // An empty set shows no cell yet: typing starts its first row.
     const int column = currentIndex().isValid() ? currentIndex().column()

@@ -32,8 +32,8 @@ public:
         for (TDBGridOption o : options)
             Include(o);
     }
-    // The class library's defaults: everything except whole-row selection
-    // and the selection kept without the focus.
+    // A new grid's options: everything except whole-row selection and the
+    // selection kept without the focus.
     static TDBGridOptions Defaults() {
         return {dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
                 dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
@@ -135,6 +135,8 @@ private:
     void closeOpenEditor();
 
     void handleKey(QKeyEvent* event);
+    // A key no action took: a character typed, which starts editing the cell.
+    void typeCharacter(QKeyEvent* event);
     void moveToRow(int row);
     void moveBy(int distance);
     void moveDown();

@@ -44,7 +44,7 @@ private:
     unsigned bits_ = 0;
 };
 
-// The class library's data navigator: ten buttons that move the data set of
+// A data navigator: ten buttons that move the data set of
 // a data source and change its mode. A button acts only while the data set is
 // open; the click event runs after the action, never after one that failed
 // (an error, or a silent abort). Buttons are enabled by position and mode.

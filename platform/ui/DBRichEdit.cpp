@@ -28,7 +28,8 @@ QString withLineFeeds(QString text) {
     return text;
 }
 
-// Rounded as the class library converts between points and pixels.
+// Between points and pixels at the screen's resolution, rounded to the
+// nearest whole: font sizes here are whole numbers of either.
 int scaled(int value, int numerator, int denominator) {
     return qRound(double(value) * numerator / denominator);
 }

@@ -101,7 +101,6 @@ public:
     // edited or inserted. Errors (a refused edit) pass to the caller.
     void PasteFromClipboard();
     void CutToClipboard();
-    void CopyToClipboard() { copy(); }
 
     // Writes the content into the field as RTF when it was changed here.
     void UpdateRecord() override;

@@ -45,8 +45,8 @@ private:
     TDTDateFormat dateFormat_ = TDTDateFormat::dfShort;
     TDateTime timeOfDay_ = 0;
     bool settingFromCode_ = false;
-    // The digits typed so far into one part, as the class library's picker
-    // gathers them: they replace the part's value as a whole.
+    // The digits typed so far into one part: they replace the part's value
+    // as a whole, so typing "7" into a day of 12 gives 7, not 127.
     int typedSection_ = -1;
     QString typedDigits_;
 };

@@ -142,7 +142,7 @@ void SetDialogService(std::unique_ptr<DialogService> service);
 // Installs a fresh scripted service and returns it (tests).
 ScriptedDialogs& InstallScriptedDialogs();
 
-// The class library's names for the most used boxes.
+// Short calls for the most used boxes, through the installed service.
 void ShowMessage(const QString& text);
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         const QString& caption = QString());

@@ -72,7 +72,7 @@ private:
 };
 
 // Read-only, a multi-line edit still moves its caret and selects with the
-// keys, as the class library's memos do.
+// keys, so its text can be read through and copied from the keyboard.
 template <class TextEdit> void SetTextEditReadOnly(TextEdit* edit, bool readOnly) {
     edit->setReadOnly(readOnly);
     if (readOnly)

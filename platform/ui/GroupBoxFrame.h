@@ -2,6 +2,7 @@
 
 class QGroupBox;
 
-// The class library's group box: an etched line around the box, broken by
-// the caption, and nothing painted inside, so the box shows its own colour.
+// A group box drawn as the forms were laid out for: an etched line around the
+// box, broken by the caption, and nothing painted inside, so the box shows
+// its own colour whatever the style would fill it with.
 void UseClassicGroupBoxFrame(QGroupBox* box);

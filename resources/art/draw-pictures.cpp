@@ -74,7 +74,7 @@ void saveJpeg(const char* name, int width, int height, const std::function<void(
 
 // A button glyph in the 16 colours of the classic palette, the transparent
 // background besides; and its disabled twin: the shape in grey over a white
-// shadow, as the class library draws a disabled glyph.
+// shadow, the look of a disabled button the forms were drawn with.
 void saveGlyphs(const char* name, const char* disabledName,
                 const std::function<void(QPainter&)>& draw) {
     QImage image(16, 16, QImage::Format_ARGB32);
