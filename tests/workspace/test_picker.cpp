@@ -287,8 +287,9 @@ TEST_F(PickerTest, AChosenDayMovesTheListToTheTopExamOfThatDay) {
         // The box keeps its time of day; the search compares days.
         EXPECT_EQ(TimeOf(Picker()->Data->Date()), QTime(2, 1, 56, 671));
         EXPECT_EQ(List()->RecNo(), c.recNo);
-        if (c.patient)
+        if (c.patient) {
             EXPECT_EQ(ListedPatient(), QString::fromUtf8(c.patient));
+        }
         EXPECT_EQ(Picker()->DBGrid2->CurrentRow(), c.recNo - 1);
     }
     // Stepping the day with the keys is a change too.
@@ -440,9 +441,10 @@ TEST_F(PickerTest, SelectingAPatientByButtonEnterOrDoubleClick) {
         EXPECT_EQ(MainPatient(), chosen);
         // The exams follow, standing on the patient's first exam.
         EXPECT_EQ(TableEco()->RecNo(), TableEco()->IsEmpty() ? 0 : 1);
-        if (!TableEco()->IsEmpty())
+        if (!TableEco()->IsEmpty()) {
             EXPECT_EQ(DataModule1->TableEcoCodigoPaciente->AsInteger(),
                       DataModule1->TablePacCODIGO->AsInteger());
+        }
     }
     EXPECT_TRUE(Errors().empty());
 }

@@ -157,7 +157,7 @@ TEST_F(ProgramMainTest, TheMainWindowIsCentredOnTheScreenWhenFirstShown) {
     QRect frame, screen;
     EXPECT_EQ(Start({},
                     [&] {
-                        QTest::qWaitForWindowExposed(MainForm);
+                        EXPECT_TRUE(QTest::qWaitForWindowExposed(MainForm));
                         frame = MainForm->frameGeometry();
                         screen = MainForm->screen()->availableGeometry();
                         MainForm->close();

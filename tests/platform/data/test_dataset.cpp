@@ -500,8 +500,9 @@ TEST_F(ManyNamesTest, LocateFindsTheFirstMatchInOrderForEveryKey) {
                 << key.toStdString() << " options " << options;
             EXPECT_EQ(pac->RecNo(), expected > 0 ? expected : before)
                 << key.toStdString() << " options " << options;
-            if (expected > 0)
+            if (expected > 0) {
                 EXPECT_EQ(nome->AsString(), pac->ValueAt(expected - 1, nome).toString());
+            }
         }
     }
 }

@@ -173,8 +173,9 @@ TEST_F(BackendTest, PdfHoldsEachLineOnceOnThePageWhereItShows) {
         for (int i = 1; i <= 80; ++i) {
             const QString line = QStringLiteral("Linha %1 do").arg(i);
             const int count = QStringList(text).join(QString()).count(line);
-            if (i <= (c.expected.isEmpty() ? 80 : 30))
+            if (i <= (c.expected.isEmpty() ? 80 : 30)) {
                 EXPECT_EQ(count, 1) << line.toStdString();
+            }
             if (page1.contains(line))
                 lastOnPage1 = i;
         }

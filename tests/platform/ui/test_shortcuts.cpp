@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Shortcuts.h"
 
 #include <QDialog>
@@ -186,8 +187,8 @@ TEST_F(ShortcutsTest, ItemsAddedLaterAndRemovedMenus) {
 }
 
 TEST_F(ShortcutsTest, ExceptionInAMenuCommandIsShownAndTheKeyStillTaken) {
-    QObject::connect(main->FilePrintItem, &QAction::triggered, main.get(),
-                     [] { throw std::runtime_error("printer not ready"); });
+    ConnectGuarded(main->FilePrintItem, &QAction::triggered, main.get(),
+                   [] { throw std::runtime_error("printer not ready"); });
     focus(picker->Edit1);
     QTest::keyClick(picker->Edit1, Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(dialogs->Boxes().size(), 1u);
