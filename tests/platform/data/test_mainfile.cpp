@@ -4,7 +4,18 @@
 
 namespace {
 
-using MainFileTest = DataFixture;
+class MainFileTest : public DataFixture {
+protected:
+    // SILVA's exam, the first row of the exams, stored with a new weight.
+    void storeSilvasWeight(int grams) {
+        pac->Open();
+        exam->Open();
+        pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
+        exam->Edit();
+        peso->SetAsInteger(grams);
+        exam->Post();
+    }
+};
 
 const char* kWeights = "SELECT Peso FROM exame ORDER BY rowid";
 
@@ -16,12 +27,7 @@ TEST_F(MainFileTest, AStoreMadeWhileAListIsHalfReadIsInTheMainFileAndTheListRead
     list.SetSQL(QStringLiteral("SELECT Peso FROM exame ORDER BY rowid"));
     list.Open();
     ASSERT_EQ(list.FieldByName(QStringLiteral("Peso"))->AsString(), QStringLiteral("3500"));
-    pac->Open();
-    exam->Open();
-    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
-    exam->Edit();
-    peso->SetAsInteger(3600);
-    exam->Post();
+    storeSilvasWeight(3600);
 
     EXPECT_EQ(FirstColumnInACopyOfTheMainFile(folder, kWeights),
               (QStringList{QStringLiteral("3600"), QStringLiteral("4100"), QStringLiteral("999")}));
@@ -78,12 +84,7 @@ TEST_F(MainFileTest, EveryWriteOfTheConnectionIsInTheMainFileAlone) {
 }
 
 TEST_F(MainFileTest, TheLogIsNotStartedOverBeforeTheMainFileIsOnDisk) {
-    pac->Open();
-    exam->Open();
-    pac->Locate(QStringLiteral("NOME"), QStringLiteral("SILVA"), 0);
-    exam->Edit();
-    peso->SetAsInteger(3600);
-    exam->Post();
+    storeSilvasWeight(3600);
     // Frames in the log after another program's change, the main file
     // brought up to date by it.
     StoredDatabase other(folder);
