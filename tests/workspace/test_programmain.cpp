@@ -58,6 +58,18 @@ protected:
         });
     }
 
+    // A fresh start of the program in the same test, whose questions get
+    // `answers` in turn from a modal loop, as a user answers them.
+    void startAgainAnswering(const std::vector<TModalResult>& answers) {
+        ComponentRegistry::instance().Clear();
+        dialogs->Clear();
+        dialogs->SetModalLoop(true);
+        for (TModalResult answer : answers)
+            dialogs->Answer(answer);
+        steps.clear();
+        hung = false;
+    }
+
     static constexpr int kHangMs = 10000;
     std::vector<StartupStep> steps;
     bool mainWindowShownInLoop = false;
@@ -343,13 +355,7 @@ TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ComponentRegistry::instance().Clear();
-        dialogs->Clear();
-        dialogs->SetModalLoop(true);
-        for (TModalResult answer : c.answers)
-            dialogs->Answer(answer);
-        steps.clear();
-        hung = false;
+        startAgainAnswering(c.answers);
         bool runningAfterCancel = false;
         const int exitCode = Start({}, [&] {
             // A new name typed over the patient's.
@@ -400,13 +406,7 @@ TEST_F(ProgramMainTest, AConclusionNotYetStoredIsAskedAboutAtExit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ComponentRegistry::instance().Clear();
-        dialogs->Clear();
-        dialogs->SetModalLoop(true);
-        for (TModalResult answer : c.answers)
-            dialogs->Answer(answer);
-        steps.clear();
-        hung = false;
+        startAgainAnswering(c.answers);
         bool runningAfterCancel = false;
         bool written = false;
         const QString typed = QString::fromUtf8(c.typed);
