@@ -165,8 +165,6 @@ protected:
     void NotifyUpdateData();
 
 private:
-    void setState(TDataSetState state);
-    void moveToIndex(int index, bool bofWhenStuck, bool eofWhenStuck);
     void loadCurrent();
     // The index of the first row whose field matches, as Locate compares; -1 when none.
     int findRow(TField* field, const QVariant& keyValue, TLocateOptions options);

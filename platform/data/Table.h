@@ -78,6 +78,14 @@ private:
     void findSqlName();
     // How the declared fields and the row order meet the file's columns.
     void bindToFile();
+    std::vector<SqlColumn> fileColumns() const;
+    void bindFields(const std::vector<SqlColumn>& columns);
+    void readRowOrder();
+    void readIndexOrder();
+    void readKeyFieldOrder();
+    // The detail columns that MasterFields are matched to.
+    void bindMasterFields();
+    void prepareRowStatements();
     void masterChanged(bool force);
     // The master row's values of MasterFields; empty values while it is closed.
     QVariantList masterValues() const;
@@ -98,8 +106,10 @@ private:
     int knownPosition(qint64 rowId);
     // Whether the row order begins with this column, ascending, ignoring ASCII case.
     bool nocaseOrderLeadBy(const TField* field) const;
-    void bindColumns();
     Record readRow(Statement& statement) const;
+    void rememberRow(qint64 rowId, const Record& record);
+    // Where a row stored with a new place in the order stands, else the nearest.
+    int positionAfterWrite(qint64 rowId, int index);
     void bindRecord(Statement& statement, const Record& record, int first) const;
     // The statement that stores these fields (indexes, in order) of a row.
     Statement& updateStatement(const std::vector<int>& fields);
@@ -107,6 +117,9 @@ private:
     bool sameKey(const Record& a, const Record& b) const;
     // Throws unless the file's row still holds the values this program read.
     void checkRowAsRead(qint64 rowId, const Record& asRead);
+    // Equal as stored: numbers by value, the rest by text.
+    static bool sameValue(const QVariant& a, const QVariant& b);
+    static bool sameValues(const QVariantList& a, const QVariantList& b);
 
     // Several reads under one snapshot; writes never run inside one.
     class ReadTransaction {
