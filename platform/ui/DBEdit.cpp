@@ -179,7 +179,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (IsWindowFocusChange(event->reason()) || !entered_)
         return;
-    if (!updateRecordOnExit(this, event))
+    if (!updateRecordOnExit(event))
         return;
     entered_ = false;
     showField();

@@ -70,7 +70,7 @@ void TDBMemo::handleKey(QKeyEvent* event) {
 
 void TDBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    updateRecordOnExit(this, event);
+    updateRecordOnExit(event);
 }
 
 bool TDBMemo::focusNextPrevChild(bool next) {

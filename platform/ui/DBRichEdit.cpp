@@ -420,5 +420,5 @@ bool TDBRichEdit::moveFocusOnTab(QKeyEvent* event) {
 
 void TDBRichEdit::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
-    updateRecordOnExit(this, event);
+    updateRecordOnExit(event);
 }

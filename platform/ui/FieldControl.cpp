@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-FieldControl::FieldControl(QObject* holder)
-    : sourceBinding_(holder, [this](TDataSource* source) {
+FieldControl::FieldControl(QWidget* control)
+    : control_(control), sourceBinding_(control, [this](TDataSource* source) {
           link_.SetDataSource(source);
           showField();
       }) {
@@ -53,7 +53,7 @@ void FieldControl::writeField(const std::function<void(TField& field)>& write) {
     modified_ = false;
 }
 
-bool FieldControl::updateRecordOnExit(QWidget* control, const QFocusEvent* event) {
+bool FieldControl::updateRecordOnExit(const QFocusEvent* event) {
     if (IsWindowFocusChange(event->reason()))
         return true;
     bool refused = false;
@@ -69,7 +69,7 @@ bool FieldControl::updateRecordOnExit(QWidget* control, const QFocusEvent* event
         return true;
     // Taken back while the focus change is still under way, the control that
     // was to be entered never is.
-    control->setFocus(Qt::OtherFocusReason);
+    control_->setFocus(Qt::OtherFocusReason);
     selectAllText();
     return false;
 }

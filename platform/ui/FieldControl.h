@@ -36,8 +36,8 @@ public:
     virtual void Reset();
 
 protected:
-    // `holder` is the control itself.
-    explicit FieldControl(QObject* holder);
+    // `control` is the control itself.
+    explicit FieldControl(QWidget* control);
     virtual ~FieldControl() = default;
 
     // Shows the field's value (a move, a mode change, the field written).
@@ -58,7 +58,7 @@ protected:
     // Leaving for another control of the same window writes the change. A
     // value the field refuses shows its error and keeps the focus here with
     // the text selected, so the user corrects it: false then.
-    bool updateRecordOnExit(QWidget* control, const QFocusEvent* event);
+    bool updateRecordOnExit(const QFocusEvent* event);
     virtual void selectAllText() = 0;
 
     TFieldDataLink link_;
@@ -67,6 +67,7 @@ protected:
     bool showing_ = false;
 
 private:
+    QWidget* control_;
     DataSourceBinding sourceBinding_;
     bool readOnly_ = false;
 };

@@ -334,13 +334,19 @@ int StoredPatientsNamed(const QString& folder, const QString& name) {
         .toInt();
 }
 
+// The close question, and the two ways a user closes the program: its
+// "Saír" item and the window system's close request (the close box, Alt+F4).
+const QString kCloseQuestion =
+    QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
+void exitItem() {
+    MainForm->FileExitItem->trigger();
+}
+void closeBox() {
+    MainForm->windowHandle()->close();
+}
+
 TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) {
     const QString folder = CreateDemoDatabase();
-    const QString question =
-        QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
-    auto exitItem = [] { MainForm->FileExitItem->trigger(); };
-    // The window system's close request: the close box, Alt+F4.
-    auto closeBox = [] { MainForm->windowHandle()->close(); };
     const struct {
         const char* name;
         std::function<void()> close;
@@ -372,7 +378,7 @@ TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) 
         EXPECT_EQ(exitCode, 0);
         EXPECT_FALSE(hung) << "the program went on after its main window closed";
         EXPECT_EQ(runningAfterCancel, c.answers.size() == 2);
-        EXPECT_EQ(dialogs->Texts(), std::vector<QString>(c.answers.size(), question));
+        EXPECT_EQ(dialogs->Texts(), std::vector<QString>(c.answers.size(), kCloseQuestion));
         EXPECT_EQ(StoredPatientsNamed(folder, QString::fromLatin1(c.typed)), c.stored ? 1 : 0);
         EXPECT_EQ(Application, nullptr);
     }
@@ -382,10 +388,6 @@ TEST_F(ProgramMainTest, AnsweringTheCloseQuestionEndsTheProgramUnlessCancelled) 
 // the exam: Yes stores it, No drops it, Cancel keeps the program running.
 TEST_F(ProgramMainTest, AConclusionNotYetStoredIsAskedAboutAtExit) {
     const QString folder = CreateDemoDatabase();
-    const QString question =
-        QStringLiteral("Existem alterações que não foram gravadas. Deseja gravá-las?");
-    auto exitItem = [] { MainForm->FileExitItem->trigger(); };
-    auto closeBox = [] { MainForm->windowHandle()->close(); };
     const struct {
         const char* name;
         bool newConclusion; // else typed onto the end of the first one
@@ -437,7 +439,7 @@ TEST_F(ProgramMainTest, AConclusionNotYetStoredIsAskedAboutAtExit) {
         EXPECT_TRUE(written);
         EXPECT_FALSE(hung) << "the program went on after its main window closed";
         EXPECT_EQ(runningAfterCancel, c.answers.size() == 2);
-        EXPECT_EQ(dialogs->Texts(), std::vector<QString>(c.answers.size(), question));
+        EXPECT_EQ(dialogs->Texts(), std::vector<QString>(c.answers.size(), kCloseQuestion));
         EXPECT_EQ(StoredDatabase(folder)
                       .Value("select count(*) from conclusao where Descricao like ?",
                              {QStringLiteral("%") + typed + QStringLiteral("%")})
